@@ -1,0 +1,42 @@
+// Bitmap font: 256 prebuilt glyph quads in one dynamic vertex buffer, drawn
+// on a fixed 800 x 600 text screen with cells 11 wide and 16 high.
+#pragma once
+
+#include "overlay/texture_holder.h"
+#include "platform/d3d8.h"
+
+// One glyph vertex, format D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1.
+struct GlyphVertex {
+    float x, y, z;
+    D3DCOLOR diffuse;
+    float tu, tv;
+};
+
+const DWORD kGlyphFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;  // 0x142
+const UINT kGlyphBufferBytes = 256 * 4 * sizeof(GlyphVertex);      // 24576
+
+// Writes the positions and texture coordinates of the 256 quads (colours untouched).
+void WriteGlyphQuads(GlyphVertex* vertices);
+// Colour word from floats: each channel times 255, truncated, low 8 bits.
+D3DCOLOR PackColor(float red, float green, float blue, float alpha);
+
+class BitmapFont {
+public:
+    explicit BitmapFont(const char* fileName);
+    virtual ~BitmapFont();
+
+    void Begin();
+    void End();
+    void Print(int column, int row, const char* text, int glyphSet);
+    int SetColor(float red, float green, float blue, float alpha);
+
+    TextureHolder fontTexture;
+    D3DMATRIX savedProjection;
+    D3DMATRIX savedWorld;
+    BYTE* vertexData;
+    IDirect3DVertexBuffer8* vertexBuffer;
+
+private:
+    BitmapFont(const BitmapFont&) = delete;
+    BitmapFont& operator=(const BitmapFont&) = delete;
+};

@@ -1,0 +1,19 @@
+// Owns one texture made from an image file and binds it to a stage.
+#pragma once
+
+#include "platform/d3d8.h"
+
+class TextureHolder {
+public:
+    TextureHolder();
+    virtual ~TextureHolder();
+
+    int Load(const char* fileName, int filterQuality);
+    HRESULT Bind(DWORD stage);
+
+    IDirect3DTexture8* texture;
+
+private:
+    TextureHolder(const TextureHolder&) = delete;
+    TextureHolder& operator=(const TextureHolder&) = delete;
+};

@@ -1,0 +1,165 @@
+// A recording Direct3D 8 for contract tests: records state calls in order,
+// keeps the last value of every state, and fails Create*, Lock and the
+// front-buffer copy on request. Direct3DCreate8 is defined here too, so a
+// test links this in place of platform/gl.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/d3d8.h"
+
+class RecordingVertexBuffer;
+class RecordingTexture;
+class RecordingSurface;
+
+class RecordingDevice : public IDirect3DDevice8 {
+public:
+    RecordingDevice();
+    ~RecordingDevice() override;
+
+    // One line per call, names as the interface spells them, numbers in decimal,
+    // for example "SetRenderState 22 1", "SetTextureStageState 0 1 4",
+    // "SetTransform 256", "GetTransform 3", "SetTexture 0 tex1", "SetTexture 0 null",
+    // "SetStreamSource 0 vb1 32", "SetVertexShader 274", "DrawPrimitive 5 0 2",
+    // "Clear 0 3 4286611584 1 0", "BeginScene", "EndScene", "Present", "SetMaterial",
+    // "SetLight 0", "LightEnable 0 1", "CreateVertexBuffer 768 0 274 0", "CreateTexture 256 256 9",
+    // "GetDisplayMode", "CreateImageSurface 800 600 21", "GetFrontBuffer", "Release vb1".
+    // Objects are named by kind and creation number: vb1, vb2, tex1, surf1.
+    std::vector<std::string> log;
+
+    // Last values set.
+    DWORD renderState[256];
+    DWORD stageState[8][32];
+    D3DMATRIX world, view, projection;
+    std::vector<D3DMATRIX> worldHistory;  // every SetTransform(D3DTS_WORLD) in order
+    D3DMATERIAL8 material;
+    D3DLIGHT8 light0;
+    BOOL light0Enabled;
+    IDirect3DBaseTexture8* stageTexture[8];
+    IDirect3DVertexBuffer8* stream0;
+    UINT stream0Stride;
+    DWORD vertexShader;
+    int drawCount;
+
+    // Failure switches: the nth call (1-based) of that kind fails; 0 never.
+    int failCreateVertexBufferAt = 0;
+    int failVertexBufferLockAt = 0;   // counts Lock calls over all vertex buffers
+    int failCreateTextureAt = 0;
+    bool failCreateImageSurface = false;
+    bool failGetFrontBuffer = false;
+    bool failSurfaceLock = false;
+    // A discard lock moves the buffer's storage to a new address (old contents gone).
+    bool discardMovesStorage = false;
+
+    // What GetDisplayMode reports and what GetFrontBuffer copies: a top-down
+    // B,G,R,A image of displayMode's size (filled with frontBufferFill when empty).
+    D3DDISPLAYMODE displayMode = {800, 600, 60, D3DFMT_X8R8G8B8};
+    std::vector<uint8_t> frontBuffer;
+    uint32_t frontBufferFill = 0xFF808080;
+    // Extra bytes per row of image surfaces beyond 4 * width.
+    int surfacePitchExtra = 0;
+
+    // Objects created, in order (owned by their creators' references).
+    std::vector<RecordingVertexBuffer*> vertexBuffers;
+    std::vector<RecordingTexture*> textures;
+    int liveObjects;  // buffers, textures and surfaces not yet freed
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
+    HRESULT Present(const RECT*, const RECT*, HWND, const RGNDATA*) override;
+    HRESULT GetFrontBuffer(IDirect3DSurface8* destSurface) override;
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture8** texture) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer8** vertexBuffer) override;
+    HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+    HRESULT SetMaterial(const D3DMATERIAL8* material) override;
+    HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override;
+    HRESULT LightEnable(DWORD index, BOOL enable) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) override;
+    HRESULT SetVertexShader(DWORD handle) override;
+    HRESULT SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* streamData, UINT stride) override;
+
+    // The name an object has in the log ("vb1", "tex2", "null").
+    std::string NameOf(const void* object) const;
+    // Log lines starting with prefix, in order.
+    std::vector<std::string> Calls(const std::string& prefix) const;
+
+    ULONG refCount;
+};
+
+class RecordingVertexBuffer : public IDirect3DVertexBuffer8 {
+public:
+    RecordingDevice* device;
+    std::string name;
+    UINT length;
+    DWORD usage, fvf;
+    std::vector<uint8_t> data;  // current storage; a moving discard lock replaces it
+    int lockCount = 0;
+    ULONG refCount = 1;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data, DWORD flags) override;
+    HRESULT Unlock() override;
+};
+
+class RecordingTexture : public IDirect3DTexture8 {
+public:
+    struct Level {
+        UINT width, height;
+        std::vector<uint8_t> pixels;  // 4 bytes a texel, B,G,R,A, pitch 4 * width
+    };
+    RecordingDevice* device;
+    std::string name;
+    D3DFORMAT format;
+    std::vector<Level> levels;
+    ULONG refCount = 1;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    DWORD GetLevelCount() override;
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect(UINT level) override;
+};
+
+// The Direct3D object that the fake Direct3DCreate8 returns.
+class RecordingDirect3D : public IDirect3D8 {
+public:
+    std::vector<std::string> log;  // "GetAdapterDisplayMode 0", "CreateDevice 0 1 0x40", "Release"
+    bool failGetAdapterDisplayMode = false;
+    D3DFORMAT adapterFormat = D3DFMT_X8R8G8B8;
+    // Results of CreateDevice calls in order; calls past the end succeed.
+    std::vector<HRESULT> createDeviceResults;
+    std::vector<D3DPRESENT_PARAMETERS> createDeviceParams;
+    std::vector<DWORD> createDeviceFlags;
+    RecordingDevice* lastDevice = nullptr;  // the device last handed out (until its Release frees it)
+    int devicesAlive = 0;
+    ULONG refCount = 1;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override;
+    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
+                         D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** device) override;
+};
+
+// Settings of the fake Direct3DCreate8: fail (null) or hand out a new
+// RecordingDirect3D, configured by configureDirect3D if set.
+struct FakeDirect3DControl {
+    bool failCreate = false;
+    void (*configureDirect3D)(RecordingDirect3D*) = nullptr;
+    RecordingDirect3D* last = nullptr;  // the object last handed out (until its Release frees it)
+    std::vector<UINT> sdkVersions;
+    int alive = 0;
+};
+extern FakeDirect3DControl g_fakeD3d;
