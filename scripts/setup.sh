@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Korvalen needs, only those missing.
+# Usage: scripts/setup.sh run|test   (test adds the test tools)
+# As root it installs with apt-get, otherwise through sudo (asking for the
+# password on a terminal); where neither works it prints the apt-get line to run.
+set -euo pipefail
+
+profile=${1:-run}
+packages=(cmake g++ make pkg-config libsdl2-dev libjpeg62-turbo-dev libgl-dev libegl-dev
+          libgl1-mesa-dri libglx-mesa0 libegl-mesa0)
+if [ "$profile" = test ]; then
+  packages+=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-utils clang libclang-rt-14-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+elif command -v sudo >/dev/null && { sudo -n true 2>/dev/null || [ -t 0 ]; }; then
+  sudo apt-get update -q
+  sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+else
+  echo "Some packages are missing. Install them with:" >&2
+  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
