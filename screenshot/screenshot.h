@@ -14,3 +14,10 @@ void ConvertRowsToBmp(const uint8_t* pixels, int width, int height, int pitch, u
 // The first name screen000.bmp..screen998.bmp that cannot be opened for reading,
 // searched in the working directory; screen998.bmp when all exist. out holds >= 16 bytes.
 void ChooseScreenshotName(char* out);
+// 1 with the pixel bytes of a width x height BMP in imageBytes; 0 for a size of 0
+// or one whose file would not fit the headers' 32-bit fields.
+int BmpImageFits(uint32_t width, uint32_t height, size_t* imageBytes);
+// Creates or empties the named file and writes headers and pixels; 1 on success.
+// A failed write removes the short file: no broken picture stays behind, and
+// its number is free for the next screenshot.
+int WriteBmpFile(const char* name, const uint8_t headers[54], const uint8_t* image, size_t imageBytes);

@@ -1,0 +1,186 @@
+// Screenshots: capture of the front buffer into a numbered 24-bit BMP file in
+// the working directory. The BMP writing is pure; the capture is the device's job.
+#include "screenshot/screenshot.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "app/globals.h"
+#include "scene/scene.h"
+
+namespace {
+
+const int kFileHeaderBytes = 14;
+const int kInfoHeaderBytes = 40;
+const int kHeaderBytes = kFileHeaderBytes + kInfoHeaderBytes;  // 54
+const int kLastScreenshotNumber = 998;
+
+void Put16(uint8_t* at, uint32_t value)
+{
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void Put32(uint8_t* at, uint32_t value)
+{
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+    at[2] = static_cast<uint8_t>(value >> 16);
+    at[3] = static_cast<uint8_t>(value >> 24);
+}
+
+}  // namespace
+
+size_t BmpRowStride(int width)
+{
+    size_t stride = 3 * static_cast<size_t>(width);
+    if (stride % 4 != 0) {
+        stride += 4 - stride % 4;
+    }
+    return stride;
+}
+
+int BmpImageFits(uint32_t width, uint32_t height, size_t* imageBytes)
+{
+    // biWidth and biHeight are signed 32-bit, bfSize is 32-bit: refuse what they cannot hold.
+    if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
+        return 0;
+    }
+    const uint64_t stride = BmpRowStride(static_cast<int>(width));
+    const uint64_t bytes = stride * height;
+    if (bytes > 0xFFFFFFFFull - kHeaderBytes || bytes > SIZE_MAX) {
+        return 0;
+    }
+    *imageBytes = static_cast<size_t>(bytes);
+    return 1;
+}
+
+void EncodeBmpHeaders(int width, int height, uint8_t headers[54])
+{
+    const uint32_t imageBytes = static_cast<uint32_t>(BmpRowStride(width) * static_cast<size_t>(height));
+    std::memset(headers, 0, kHeaderBytes);
+    // File header
+    headers[0] = 'B';
+    headers[1] = 'M';
+    Put32(headers + 2, kHeaderBytes + imageBytes);  // bfSize
+    Put32(headers + 10, kHeaderBytes);              // bfOffBits
+    // Information header; reserved, compression (BI_RGB), resolution and colour counts stay 0.
+    Put32(headers + 14, kInfoHeaderBytes);               // biSize
+    Put32(headers + 18, static_cast<uint32_t>(width));   // biWidth
+    Put32(headers + 22, static_cast<uint32_t>(height));  // biHeight > 0: rows bottom-up
+    Put16(headers + 26, 1);                              // biPlanes
+    Put16(headers + 28, 24);                             // biBitCount
+    Put32(headers + 34, imageBytes);                     // biSizeImage
+}
+
+void ConvertRowsToBmp(const uint8_t* pixels, int width, int height, int pitch, uint8_t* out)
+{
+    const size_t stride = BmpRowStride(width);
+    const size_t pixelBytes = 3 * static_cast<size_t>(width);
+    for (int r = 0; r < height; ++r) {
+        // Output row 0 is the bottom row of the top-down source; rows go through the pitch.
+        const uint8_t* source = pixels + static_cast<size_t>(height - 1 - r) * static_cast<size_t>(pitch);
+        uint8_t* row = out + static_cast<size_t>(r) * stride;
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = source[4 * x];          // blue
+            row[3 * x + 1] = source[4 * x + 1];  // green
+            row[3 * x + 2] = source[4 * x + 2];  // red
+        }
+        std::memset(row + pixelBytes, 0, stride - pixelBytes);
+    }
+}
+
+void ChooseScreenshotName(char* out)
+{
+    for (int n = 0; n <= kLastScreenshotNumber; ++n) {
+        std::snprintf(out, 16, "screen%03d.bmp", n);
+        FILE* file = std::fopen(out, "r");
+        if (!file) {
+            return;
+        }
+        std::fclose(file);
+    }
+    // All names taken: the last one built, screen998.bmp, is overwritten.
+}
+
+int WriteBmpFile(const char* name, const uint8_t headers[54], const uint8_t* image, size_t imageBytes)
+{
+    FILE* file = std::fopen(name, "wb");
+    if (!file) {
+        return 0;
+    }
+    int ok = std::fwrite(headers, 1, kFileHeaderBytes, file) == static_cast<size_t>(kFileHeaderBytes);
+    ok = (std::fwrite(headers + kFileHeaderBytes, 1, kInfoHeaderBytes, file) ==
+          static_cast<size_t>(kInfoHeaderBytes)) && ok;
+    ok = (std::fwrite(image, 1, imageBytes, file) == imageBytes) && ok;
+    ok = (std::fclose(file) == 0) && ok;
+    if (!ok) {
+        // A short file is a broken picture that would also take up its number.
+        std::remove(name);
+    }
+    return ok;
+}
+
+void Scene::SaveScreenshot()
+{
+    IDirect3DDevice8* device = g_device;
+    if (!device) {
+        return;
+    }
+
+    D3DDISPLAYMODE mode;
+    std::memset(&mode, 0, sizeof mode);
+    device->GetDisplayMode(&mode);
+
+    IDirect3DSurface8* surface = nullptr;
+    if (device->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, &surface) != D3D_OK || !surface) {
+        return;
+    }
+    if (device->GetFrontBuffer(surface) != D3D_OK) {
+        surface->Release();
+        return;
+    }
+
+    D3DSURFACE_DESC desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.Width = mode.Width;
+    desc.Height = mode.Height;
+    surface->GetDesc(&desc);
+
+    D3DLOCKED_RECT locked = {0, nullptr};
+    if (surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK) {
+        surface->Release();
+        return;
+    }
+
+    // Sizes the headers cannot describe, or a pitch shorter than a row of
+    // pixels, are refused rather than read past the surface.
+    size_t imageBytes = 0;
+    if (!locked.pBits || !BmpImageFits(desc.Width, desc.Height, &imageBytes) || locked.Pitch < 0 ||
+        static_cast<uint64_t>(locked.Pitch) < 4ull * desc.Width) {
+        surface->UnlockRect();
+        surface->Release();
+        return;
+    }
+    const int width = static_cast<int>(desc.Width);
+    const int height = static_cast<int>(desc.Height);
+
+    uint8_t* image = new (std::nothrow) uint8_t[imageBytes];
+    if (!image) {
+        surface->UnlockRect();
+        surface->Release();
+        return;
+    }
+    ConvertRowsToBmp(static_cast<const uint8_t*>(locked.pBits), width, height, locked.Pitch, image);
+    surface->UnlockRect();
+    surface->Release();
+
+    char name[16];
+    ChooseScreenshotName(name);
+    uint8_t headers[kHeaderBytes];
+    EncodeBmpHeaders(width, height, headers);
+    WriteBmpFile(name, headers, image, imageBytes);
+    delete[] image;
+}
