@@ -13,6 +13,7 @@
 class RecordingVertexBuffer;
 class RecordingTexture;
 class RecordingSurface;
+class RecordingDirect3D;
 
 class RecordingDevice : public IDirect3DDevice8 {
 public:
@@ -27,9 +28,14 @@ public:
     // "SetLight 0", "LightEnable 0 1", "CreateVertexBuffer 768 0 274 0", "CreateTexture 256 256 9",
     // "GetDisplayMode", "CreateImageSurface 800 600 21", "GetFrontBuffer", "Release vb1".
     // Objects are named by kind and creation number: vb1, vb2, tex1, surf1.
+    // Calls on the objects are logged here too: "Lock vb1 0 24576 8192", "Unlock vb1",
+    // "LockRect tex1 0 0", "UnlockRect tex1 0", "LockRect surf1 16", "UnlockRect surf1".
+    // CreateTexture logs the levels asked for (0: the whole chain). A failed call is
+    // logged like a successful one; Release is logged on every call, not only the last.
     std::vector<std::string> log;
 
-    // Last values set.
+    // Last values set; before that, Direct3D 8's defaults (identity transforms,
+    // lighting on, cull CCW, stage 0 MODULATE TEXTURE CURRENT, point filters, ...).
     DWORD renderState[256];
     DWORD stageState[8][32];
     D3DMATRIX world, view, projection;
@@ -47,6 +53,9 @@ public:
     int failCreateVertexBufferAt = 0;
     int failVertexBufferLockAt = 0;   // counts Lock calls over all vertex buffers
     int failCreateTextureAt = 0;
+    int createVertexBufferCalls = 0;  // calls so far, counted by the switches above
+    int vertexBufferLockCalls = 0;
+    int createTextureCalls = 0;
     bool failCreateImageSurface = false;
     bool failGetFrontBuffer = false;
     bool failSurfaceLock = false;
@@ -61,10 +70,21 @@ public:
     // Extra bytes per row of image surfaces beyond 4 * width.
     int surfacePitchExtra = 0;
 
-    // Objects created, in order (owned by their creators' references).
+    // Objects created, in order (owned by their creators' references). The last
+    // Release frees an object: it counts as freed (refCount 0, out of liveObjects)
+    // but its memory stays until the device is destroyed, so a test may still read
+    // it and a stale pointer held by the code under test is no use-after-free.
+    // Calls on a freed object fail with D3DERR_INVALIDCALL and log "... released".
     std::vector<RecordingVertexBuffer*> vertexBuffers;
     std::vector<RecordingTexture*> textures;
+    std::vector<RecordingSurface*> surfaces;
     int liveObjects;  // buffers, textures and surfaces not yet freed
+
+    // The Direct3D object that created this device (set by its CreateDevice), or
+    // null. When the device is freed it lowers creator->devicesAlive and clears
+    // creator->lastDevice if that is this device; a RecordingDirect3D freed first
+    // sets its lastDevice's creator to null.
+    RecordingDirect3D* creator = nullptr;
 
     ULONG AddRef() override;
     ULONG Release() override;
@@ -106,7 +126,7 @@ public:
     UINT length;
     DWORD usage, fvf;
     std::vector<uint8_t> data;  // current storage; a moving discard lock replaces it
-    int lockCount = 0;
+    int lockCount = 0;          // locks not yet unlocked
     ULONG refCount = 1;
     ULONG AddRef() override;
     ULONG Release() override;
@@ -125,12 +145,33 @@ public:
     D3DFORMAT format;
     std::vector<Level> levels;
     ULONG refCount = 1;
+    int lockCount = 0;  // level locks not yet unlocked
     ULONG AddRef() override;
     ULONG Release() override;
     DWORD GetLevelCount() override;
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     HRESULT LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
+};
+
+// A system-memory image surface from CreateImageSurface: top-down B,G,R,A rows
+// of pitch 4 * width + the device's surfacePitchExtra; the extra bytes of each
+// row hold 0xCD, so a reader that ignores the pitch sees it.
+class RecordingSurface : public IDirect3DSurface8 {
+public:
+    RecordingDevice* device;
+    std::string name;
+    UINT width, height;
+    D3DFORMAT format;
+    INT pitch;
+    std::vector<uint8_t> pixels;  // pitch * height bytes
+    int lockCount = 0;            // locks not yet unlocked
+    ULONG refCount = 1;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect() override;
 };
 
 // The Direct3D object that the fake Direct3DCreate8 returns.
