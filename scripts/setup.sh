@@ -9,7 +9,8 @@ profile=${1:-run}
 packages=(cmake g++ make pkg-config libsdl2-dev libjpeg62-turbo-dev libgl-dev libegl-dev
           libgl1-mesa-dri libglx-mesa0 libegl-mesa0)
 if [ "$profile" = test ]; then
-  packages+=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-utils clang libclang-rt-14-dev)
+  packages+=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-utils clang libclang-rt-14-dev
+            libfreetype-dev fonts-dejavu-core)
 fi
 
 missing=()
