@@ -1,0 +1,250 @@
+// D3DXCreateTextureFromFileExA against the recording device: the texture it
+// creates, every level written, and failures that leave nothing behind.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/d3dx8.h"
+#include "tests/fakes/recording_device.h"
+#include "tests/unit/d3dx_fixtures.h"
+
+namespace {
+
+std::string Hex(uint32_t c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", c);
+    return text;
+}
+
+// The texel at (x, y) of a recorded level as an ARGB word (stored B, G, R, A).
+uint32_t Texel(const RecordingTexture::Level& level, UINT x, UINT y) {
+    const uint8_t* p = level.pixels.data() + (static_cast<size_t>(y) * level.width + x) * 4;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The call the texture holder makes.
+HRESULT LoadAsTheHolderDoes(IDirect3DDevice8* device, const std::string& path, IDirect3DTexture8** texture) {
+    return D3DXCreateTextureFromFileExA(device, path.c_str(), 0, 0, D3DX_DEFAULT, 0, D3DFMT_R8G8B8, D3DPOOL_DEFAULT,
+                                        D3DX_FILTER_BOX, D3DX_FILTER_BOX, 0xFF000000, nullptr, nullptr, texture);
+}
+
+// A non-null value that a failing call must overwrite with null.
+IDirect3DTexture8* const kSentinel = reinterpret_cast<IDirect3DTexture8*>(0x1);
+
+// Reference for sizes that halve exactly: each texel the rounded mean of the
+// block above it, channel by channel.
+std::vector<uint32_t> BlockAverage(const std::vector<uint32_t>& above, UINT width, UINT height, UINT bw, UINT bh) {
+    std::vector<uint32_t> out;
+    for (UINT y = 0; y < height / bh; ++y) {
+        for (UINT x = 0; x < width / bw; ++x) {
+            uint32_t texel = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                unsigned sum = 0;
+                for (UINT j = 0; j < bh; ++j) {
+                    for (UINT i = 0; i < bw; ++i) {
+                        sum += (above[(y * bh + j) * width + x * bw + i] >> shift) & 0xFF;
+                    }
+                }
+                texel |= ((sum + bw * bh / 2) / (bw * bh)) << shift;
+            }
+            out.push_back(texel);
+        }
+    }
+    return out;
+}
+
+class D3dxTexture : public ::testing::Test {
+protected:
+    void TearDown() override {
+        EXPECT_EQ(0, device.liveObjects) << "expected every texture released, got " << device.liveObjects << " alive";
+    }
+    RecordingDevice device;
+    TempDir dir;
+};
+
+uint32_t Bmp8x4Color(int x, int y) {
+    if (x == 0 && y == 0) return 0xFF000000;  // keyed
+    if (x == 1 && y == 0) return 0xFF010000;  // near black, kept
+    if (x == 2 && y == 0) return 0xFF000001;  // near black, kept
+    return D3DCOLOR_ARGB(0xFF, 30 * x + 5, 60 * y + 7, 255 - 20 * x - 9 * y);
+}
+
+TEST_F(D3dxTexture, BmpMakesAKeyedBoxFilteredChain) {
+    const std::string path = dir.Write("font.bmp", MakeBmp(8, 4, BmpOptions(), Bmp8x4Color));
+    IDirect3DTexture8* texture = kSentinel;
+    ASSERT_EQ(D3D_OK, LoadAsTheHolderDoes(&device, path, &texture));
+    ASSERT_NE(nullptr, texture);
+    ASSERT_EQ(1u, device.textures.size());
+    RecordingTexture* recorded = device.textures[0];
+    EXPECT_EQ(texture, recorded);
+    EXPECT_EQ(D3DFMT_A8R8G8B8, recorded->format) << "a format with alpha, so the key shows";
+    EXPECT_EQ(std::vector<std::string>{"CreateTexture 8 4 4"}, device.Calls("CreateTexture"));
+
+    const std::vector<std::string> expectedLocks = {"LockRect tex1 0 0", "LockRect tex1 1 0", "LockRect tex1 2 0",
+                                                    "LockRect tex1 3 0"};
+    const std::vector<std::string> expectedUnlocks = {"UnlockRect tex1 0", "UnlockRect tex1 1", "UnlockRect tex1 2",
+                                                      "UnlockRect tex1 3"};
+    EXPECT_EQ(expectedLocks, device.Calls("LockRect"));
+    EXPECT_EQ(expectedUnlocks, device.Calls("UnlockRect"));
+
+    std::vector<uint32_t> expected;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            expected.push_back(x == 0 && y == 0 ? 0x00000000 : Bmp8x4Color(x, y));
+        }
+    }
+    const UINT sizes[4][2] = {{8, 4}, {4, 2}, {2, 1}, {1, 1}};
+    ASSERT_EQ(4u, recorded->levels.size());
+    for (UINT level = 0; level < 4; ++level) {
+        const RecordingTexture::Level& l = recorded->levels[level];
+        ASSERT_EQ(sizes[level][0], l.width);
+        ASSERT_EQ(sizes[level][1], l.height);
+        if (level > 0) {
+            const UINT bh = sizes[level - 1][1] / sizes[level][1];
+            expected = BlockAverage(expected, sizes[level - 1][0], sizes[level - 1][1], 2, bh);
+        }
+        for (UINT y = 0; y < l.height; ++y) {
+            for (UINT x = 0; x < l.width; ++x) {
+                EXPECT_EQ(Hex(expected[y * l.width + x]), Hex(Texel(l, x, y)))
+                    << "level " << level << " texel " << x << "," << y;
+            }
+        }
+    }
+    texture->Release();
+}
+
+TEST_F(D3dxTexture, JpegLoadsWhateverItsName) {
+    const D3DCOLOR quadrants[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    const Bytes jpeg = MakeJpeg(16, 16, JpegColor::YCbCr, true, [&](int x, int y) {
+        const D3DCOLOR c = quadrants[(y / 8) * 2 + x / 8];
+        return std::vector<uint8_t>{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                    static_cast<uint8_t>(c)};
+    });
+    for (const char* name : {"textura.JPG", "picture.bmp", "noextension"}) {
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(D3D_OK, LoadAsTheHolderDoes(&device, dir.Write(name, jpeg), &texture)) << name;
+        RecordingTexture* recorded = device.textures.back();
+        ASSERT_EQ(5u, recorded->levels.size()) << name;
+        // The 1 x 1 level is the mean of the four quadrants: 0xFF, 0x80, 0x80, 0x80.
+        const uint32_t mean = Texel(recorded->levels[4], 0, 0);
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int channel = (mean >> shift) & 0xFF;
+            EXPECT_NEAR(0x80, channel, 3) << name << ": expected mean channel near 0x80, got " << Hex(mean);
+        }
+        EXPECT_EQ(0xFFu, mean >> 24) << name;
+        EXPECT_EQ(0xFFu, Texel(recorded->levels[0], 12, 4) >> 24) << name;
+        EXPECT_NEAR(0xFF, (Texel(recorded->levels[0], 12, 4) >> 8) & 0xFF, 3) << name << ": green quadrant";
+        texture->Release();
+    }
+}
+
+TEST_F(D3dxTexture, AllBlackImageIsTransparentBlackAtEveryLevel) {
+    const std::string path = dir.Write("black.bmp", MakeBmp(4, 4, BmpOptions(), [](int, int) { return 0u; }));
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3D_OK, LoadAsTheHolderDoes(&device, path, &texture));
+    for (const RecordingTexture::Level& level : device.textures[0]->levels) {
+        for (size_t i = 0; i < level.pixels.size(); ++i) {
+            ASSERT_EQ(0, level.pixels[i]) << "level " << level.width << "x" << level.height << " byte " << i;
+        }
+    }
+    texture->Release();
+}
+
+TEST_F(D3dxTexture, GivenSizeAndLevelCountAreHonoured) {
+    const std::string path = dir.Write("image.bmp", MakeBmp(8, 4, BmpOptions(), Bmp8x4Color));
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3D_OK, D3DXCreateTextureFromFileExA(&device, path.c_str(), 4, 2, 2, 0, D3DFMT_A8R8G8B8,
+                                                   D3DPOOL_DEFAULT, D3DX_FILTER_BOX, D3DX_FILTER_BOX, 0, nullptr,
+                                                   nullptr, &texture));
+    EXPECT_EQ(std::vector<std::string>{"CreateTexture 4 2 2"}, device.Calls("CreateTexture"));
+    std::vector<uint32_t> source;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            source.push_back(Bmp8x4Color(x, y));  // colour key 0: nothing keyed
+        }
+    }
+    const std::vector<uint32_t> expected = BlockAverage(source, 8, 4, 2, 2);
+    const RecordingTexture::Level& top = device.textures[0]->levels.at(0);
+    for (UINT i = 0; i < 8; ++i) {
+        EXPECT_EQ(Hex(expected[i]), Hex(Texel(top, i % 4, i / 4))) << "resized texel " << i;
+    }
+    texture->Release();
+
+    // An odd target size and more levels than the chain has.
+    ASSERT_EQ(D3D_OK, D3DXCreateTextureFromFileExA(&device, path.c_str(), 3, 5, 99, 0, D3DFMT_R8G8B8,
+                                                   D3DPOOL_DEFAULT, D3DX_FILTER_BOX, D3DX_FILTER_BOX, 0xFF000000,
+                                                   nullptr, nullptr, &texture));
+    EXPECT_EQ("CreateTexture 3 5 3", device.Calls("CreateTexture").back());
+    texture->Release();
+}
+
+TEST_F(D3dxTexture, BadFilesFailWithoutCreatingATexture) {
+    const Bytes jpeg = MakeJpeg(16, 16, JpegColor::YCbCr, false, [](int, int) { return std::vector<uint8_t>{9, 9, 9}; });
+    const Bytes bmp = MakeBmp(5, 5, BmpOptions(), [](int, int) { return 0xFF123456u; });
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"missing file", dir.Path("missing.JPG")},
+        {"empty file", dir.Write("empty.JPG", {})},
+        {"text named .JPG", dir.Write("text.JPG", Bytes{'h', 'e', 'l', 'l', 'o', '\n'})},
+        {"truncated JPEG", dir.Write("cut.JPG", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2))},
+        {"truncated BMP", dir.Write("cut.bmp", Bytes(bmp.begin(), bmp.end() - 3))},
+        {"a directory", dir.Path("")},
+    };
+    for (const Case& c : cases) {
+        IDirect3DTexture8* texture = kSentinel;
+        const HRESULT hr = LoadAsTheHolderDoes(&device, c.path, &texture);
+        EXPECT_EQ(Hex(static_cast<uint32_t>(D3DXERR_INVALIDDATA)), Hex(static_cast<uint32_t>(hr))) << c.name;
+        EXPECT_EQ(nullptr, texture) << c.name;
+    }
+    EXPECT_TRUE(device.Calls("CreateTexture").empty()) << "expected no texture created, got "
+                                                       << device.Calls("CreateTexture").size();
+}
+
+TEST_F(D3dxTexture, DeviceFailureIsPassedOn) {
+    const std::string path = dir.Write("image.bmp", MakeBmp(4, 4, BmpOptions(), Bmp8x4Color));
+    device.failCreateTextureAt = 1;
+    IDirect3DTexture8* texture = kSentinel;
+    EXPECT_EQ(Hex(static_cast<uint32_t>(D3DERR_OUTOFVIDEOMEMORY)),
+              Hex(static_cast<uint32_t>(LoadAsTheHolderDoes(&device, path, &texture))));
+    EXPECT_EQ(nullptr, texture);
+    // The next attempt is not affected.
+    ASSERT_EQ(D3D_OK, LoadAsTheHolderDoes(&device, path, &texture));
+    texture->Release();
+}
+
+TEST_F(D3dxTexture, InvalidArgumentsAreRefusedBeforeAnyWork) {
+    const std::string path = dir.Write("image.bmp", MakeBmp(4, 4, BmpOptions(), Bmp8x4Color));
+    struct Case {
+        const char* name;
+        IDirect3DDevice8* device;
+        const char* file;
+        UINT width;
+        D3DFORMAT format;
+        DWORD filter, mipFilter;
+    };
+    const Case cases[] = {
+        {"null device", nullptr, path.c_str(), 0, D3DFMT_R8G8B8, D3DX_FILTER_BOX, D3DX_FILTER_BOX},
+        {"null file name", &device, nullptr, 0, D3DFMT_R8G8B8, D3DX_FILTER_BOX, D3DX_FILTER_BOX},
+        {"point filter", &device, path.c_str(), 0, D3DFMT_R8G8B8, D3DX_FILTER_POINT, D3DX_FILTER_BOX},
+        {"linear mip filter", &device, path.c_str(), 0, D3DFMT_R8G8B8, D3DX_FILTER_BOX, D3DX_FILTER_LINEAR},
+        {"16-bit format", &device, path.c_str(), 0, D3DFMT_R5G6B5, D3DX_FILTER_BOX, D3DX_FILTER_BOX},
+        {"width past the limit", &device, path.c_str(), 20000, D3DFMT_R8G8B8, D3DX_FILTER_BOX, D3DX_FILTER_BOX},
+    };
+    for (const Case& c : cases) {
+        IDirect3DTexture8* texture = kSentinel;
+        const HRESULT hr = D3DXCreateTextureFromFileExA(c.device, c.file, c.width, 0, D3DX_DEFAULT, 0, c.format,
+                                                        D3DPOOL_DEFAULT, c.filter, c.mipFilter, 0xFF000000, nullptr,
+                                                        nullptr, &texture);
+        EXPECT_EQ(Hex(static_cast<uint32_t>(D3DERR_INVALIDCALL)), Hex(static_cast<uint32_t>(hr))) << c.name;
+        EXPECT_EQ(nullptr, texture) << c.name;
+    }
+    EXPECT_EQ(D3DERR_INVALIDCALL, LoadAsTheHolderDoes(&device, path, nullptr)) << "null result pointer";
+    EXPECT_TRUE(device.Calls("CreateTexture").empty());
+}
+
+}  // namespace

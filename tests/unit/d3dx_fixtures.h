@@ -1,0 +1,63 @@
+// Small image files made in memory for the D3DX tests and the fuzz seeds:
+// JPEGs through libjpeg's compressor, BMPs written byte by byte.
+// Test support only; nothing here decodes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+typedef std::vector<uint8_t> Bytes;
+
+// Colour model of a JPEG fixture, as stored in the file.
+enum class JpegColor { Grey, YCbCr, Rgb, CmykAdobe, CmykPlain, Ycck };
+
+// A JPEG of the given size whose pixel (x, y) has the samples pixel(x, y)
+// returns (1 for Grey, 3 R,G,B for YCbCr and Rgb, 4 C,M,Y,K as stored for the
+// CMYK kinds and YCCK); quality 100 and no chroma subsampling, so flat areas
+// come back within a step or two.
+Bytes MakeJpeg(int width, int height, JpegColor color, bool progressive,
+               const std::function<std::vector<uint8_t>(int x, int y)>& pixel);
+
+// How MakeBmp lays the file out.
+struct BmpOptions {
+    int bitsPerPixel = 24;   // 1, 4, 8 (palette), 16 (5-5-5), 24, 32
+    bool topDown = false;    // negative height, rows stored top row first
+    bool coreHeader = false; // the 12-byte header with 16-bit sizes
+    std::vector<uint32_t> palette;  // ARGB words, for 1, 4 and 8 bits
+};
+
+// A BMP whose pixel (x, y), counted from the top, has the stored value
+// value(x, y): a palette index for 1 to 8 bits, a 5-5-5 word for 16, an ARGB
+// word for 24 (alpha dropped) and 32 (alpha stored in the fourth byte).
+Bytes MakeBmp(int width, int height, const BmpOptions& options, const std::function<uint32_t(int x, int y)>& value);
+
+// Offsets of the BITMAPINFOHEADER fields in a MakeBmp file, for patching.
+constexpr size_t kBmpPixelOffsetAt = 10;
+constexpr size_t kBmpInfoSizeAt = 14;
+constexpr size_t kBmpWidthAt = 18;
+constexpr size_t kBmpHeightAt = 22;
+constexpr size_t kBmpBitCountAt = 28;
+constexpr size_t kBmpColorsUsedAt = 46;
+
+void PutLe32(Bytes* bytes, size_t at, uint32_t value);
+void PutLe16(Bytes* bytes, size_t at, uint16_t value);
+
+// Offset of the first SOF marker (FF C0..C2) in a JPEG, or 0 when there is none.
+size_t FindJpegFrameHeader(const Bytes& jpeg);
+
+// A directory under the system's temporary directory, removed with its files.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    // Writes bytes to name inside the directory and returns the full path.
+    std::string Write(const std::string& name, const Bytes& bytes) const;
+    std::string Path(const std::string& name) const;
+
+private:
+    std::string path;
+};
