@@ -2,4 +2,17 @@
 # recording device they (and the other areas' contract tests) run against.
 add_executable(overlay_recording_device_test contract/overlay_recording_device_test.cpp)
 target_link_libraries(overlay_recording_device_test PRIVATE korvalen_recording_device GTest::gtest_main)
-gtest_discover_tests(overlay_recording_device_test)
+gtest_discover_tests(overlay_recording_device_test TEST_PREFIX overlay.)
+
+file(GLOB overlay_unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/overlay_*.cpp)
+add_executable(overlay_unit_test ${overlay_unit_sources})
+target_link_libraries(overlay_unit_test PRIVATE korvalen_overlay GTest::gtest_main)
+gtest_discover_tests(overlay_unit_test TEST_PREFIX overlay.)
+
+# The font and holder on the recording device, with the real texture loader
+# reading small atlases the tests write to a temporary directory.
+add_executable(overlay_contract_test
+  contract/overlay_texture_holder_test.cpp contract/overlay_bitmap_font_test.cpp contract/overlay_help_test.cpp)
+target_link_libraries(overlay_contract_test PRIVATE
+  korvalen_overlay korvalen_d3dx korvalen_globals korvalen_recording_device GTest::gtest_main)
+gtest_discover_tests(overlay_contract_test TEST_PREFIX overlay.)
