@@ -27,6 +27,8 @@ public:
 
     void Begin();
     void End();
+    // Bytes without a cell in the glyph sets (0-31, 128-255) draw the set's '?';
+    // a nonzero glyphSet selects set 1.
     void Print(int column, int row, const char* text, int glyphSet);
     int SetColor(float red, float green, float blue, float alpha);
 
