@@ -12,6 +12,10 @@ namespace {
 HINSTANCE const kModule = reinterpret_cast<HINSTANCE>(0x400000);
 HCURSOR const kArrow = reinterpret_cast<HCURSOR>(0x10003);
 ATOM const kClassAtom = 0xC001;
+// Messages the program never names, sent or answered here as Windows does.
+UINT const kNcCreate = 0x0081;   // WM_NCCREATE: a zero result cancels the creation
+UINT const kNcHitTest = 0x0084;  // WM_NCHITTEST
+LRESULT const kHitClient = 1;    // HTCLIENT
 
 // Window state the header does not expose; reset with the rest.
 bool s_visible = false;
@@ -192,6 +196,10 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD st
     s_visible = false;
     s_active = false;
     s_minimized = false;
+    if (!Send(kNcCreate, 0, 0)) {
+        g_fake.window = nullptr;
+        return nullptr;
+    }
     Send(WM_CREATE, 0, 0);
     SendSize(SIZE_RESTORED);
     if (style & WS_VISIBLE) {
@@ -363,6 +371,10 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     Log(Format("DefWindowProcA 0x%04llx %lld", message, static_cast<long long>(wParam)));
     if (!IsWindow(hwnd)) return 0;
     switch (message) {
+    case kNcCreate:
+        return TRUE;
+    case kNcHitTest:
+        return kHitClient;  // the fake has no frame to hit
     case WM_SYSKEYDOWN:
         // Alt+F4 (context bit 29 set) asks the window to close through the system menu.
         if (wParam == VK_F4 && (lParam & (1 << 29))) Send(WM_SYSCOMMAND, SC_CLOSE, 0);
