@@ -2,6 +2,7 @@
 // creates, every level written, and failures that leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -54,6 +55,72 @@ std::vector<uint32_t> BlockAverage(const std::vector<uint32_t>& above, UINT widt
     }
     return out;
 }
+
+// A texture whose locked rows are longer than their texels, as real drivers
+// hand out: LockRect gives a staging copy with kPadding marker bytes after each
+// row, UnlockRect checks the markers and copies the texels into the recorded
+// level. It can also fail the lock of one level.
+class PaddedTexture : public IDirect3DTexture8 {
+public:
+    static constexpr int kPadding = 12;
+    static constexpr uint8_t kMarker = 0xAB;
+    PaddedTexture(RecordingTexture* inner, int failLockLevel) : inner(inner), failLockLevel(failLockLevel) {}
+    ULONG AddRef() override { return inner->AddRef(); }
+    ULONG Release() override {
+        const ULONG count = inner->Release();
+        if (count == 0) delete this;
+        return count;
+    }
+    DWORD GetLevelCount() override { return inner->GetLevelCount(); }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override { return inner->GetLevelDesc(level, desc); }
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override {
+        if (static_cast<int>(level) == failLockLevel) return D3DERR_INVALIDCALL;
+        D3DLOCKED_RECT recorded;
+        const HRESULT hr = inner->LockRect(level, &recorded, rect, flags);
+        if (FAILED(hr)) return hr;
+        const RecordingTexture::Level& l = inner->levels[level];
+        staging.assign((4 * l.width + kPadding) * l.height, kMarker);
+        locked->Pitch = static_cast<INT>(4 * l.width + kPadding);
+        locked->pBits = staging.data();
+        return hr;
+    }
+    HRESULT UnlockRect(UINT level) override {
+        RecordingTexture::Level& l = inner->levels[level];
+        const size_t pitch = 4 * l.width + kPadding;
+        for (UINT y = 0; y < l.height; ++y) {
+            for (size_t i = 4 * l.width; i < pitch; ++i) {
+                paddingIntact = paddingIntact && staging[y * pitch + i] == kMarker;
+            }
+            std::copy(staging.begin() + y * pitch, staging.begin() + y * pitch + 4 * l.width,
+                      l.pixels.begin() + y * 4 * l.width);
+        }
+        return inner->UnlockRect(level);
+    }
+    RecordingTexture* inner;
+    int failLockLevel;
+    std::vector<uint8_t> staging;
+    bool paddingIntact = true;
+
+private:
+    ~PaddedTexture() override = default;
+};
+
+class PaddedPitchDevice : public RecordingDevice {
+public:
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture8** texture) override {
+        IDirect3DTexture8* inner = nullptr;
+        const HRESULT hr = RecordingDevice::CreateTexture(width, height, levels, usage, format, pool, &inner);
+        *texture = nullptr;
+        if (SUCCEEDED(hr)) {
+            padded = new PaddedTexture(static_cast<RecordingTexture*>(inner), failLockLevel);
+            *texture = padded;
+        }
+        return hr;
+    }
+    int failLockLevel = -1;
+    PaddedTexture* padded = nullptr;
+};
 
 class D3dxTexture : public ::testing::Test {
 protected:
@@ -203,6 +270,40 @@ TEST_F(D3dxTexture, BadFilesFailWithoutCreatingATexture) {
     }
     EXPECT_TRUE(device.Calls("CreateTexture").empty()) << "expected no texture created, got "
                                                        << device.Calls("CreateTexture").size();
+}
+
+TEST_F(D3dxTexture, RowsFollowTheLockedPitch) {
+    const std::string path = dir.Write("image.bmp", MakeBmp(8, 4, BmpOptions(), Bmp8x4Color));
+    IDirect3DTexture8* plain = nullptr;
+    ASSERT_EQ(D3D_OK, LoadAsTheHolderDoes(&device, path, &plain));
+    PaddedPitchDevice paddedDevice;
+    IDirect3DTexture8* padded = nullptr;
+    ASSERT_EQ(D3D_OK, LoadAsTheHolderDoes(&paddedDevice, path, &padded));
+    ASSERT_EQ(paddedDevice.padded, padded);
+    EXPECT_TRUE(paddedDevice.padded->paddingIntact) << "expected the bytes past each row untouched";
+    const RecordingTexture* expected = device.textures[0];
+    const RecordingTexture* got = paddedDevice.textures[0];
+    ASSERT_EQ(expected->levels.size(), got->levels.size());
+    for (size_t level = 0; level < got->levels.size(); ++level) {
+        EXPECT_TRUE(expected->levels[level].pixels == got->levels[level].pixels)
+            << "level " << level << ": expected the same texels as with unpadded rows";
+    }
+    plain->Release();
+    padded->Release();
+    EXPECT_EQ(0, paddedDevice.liveObjects);
+}
+
+TEST_F(D3dxTexture, LockFailureReleasesTheTexture) {
+    const std::string path = dir.Write("image.bmp", MakeBmp(8, 4, BmpOptions(), Bmp8x4Color));
+    PaddedPitchDevice failing;
+    failing.failLockLevel = 2;
+    IDirect3DTexture8* texture = kSentinel;
+    EXPECT_EQ(Hex(static_cast<uint32_t>(D3DERR_INVALIDCALL)),
+              Hex(static_cast<uint32_t>(LoadAsTheHolderDoes(&failing, path, &texture))));
+    EXPECT_EQ(nullptr, texture);
+    EXPECT_EQ(1u, failing.textures.size());
+    EXPECT_EQ(0, failing.liveObjects) << "expected the half-written texture released";
+    EXPECT_EQ((std::vector<std::string>{"UnlockRect tex1 0", "UnlockRect tex1 1"}), failing.Calls("UnlockRect"));
 }
 
 TEST_F(D3dxTexture, DeviceFailureIsPassedOn) {

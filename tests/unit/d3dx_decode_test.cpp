@@ -60,6 +60,10 @@ struct JpegCase {
     bool progressive;
 };
 
+void PrintTo(const JpegCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class JpegDecode : public ::testing::TestWithParam<JpegCase> {};
 
 TEST_P(JpegDecode, QuadrantsComeBackInPlaceAndOpaque) {
