@@ -1,0 +1,284 @@
+// The raw-OpenGL baseline: what the frame costs with nothing between the
+// scene and OpenGL. Same geometry (24-vertex cube mesh in one buffer, 64 world
+// matrices, 384 strips of two triangles), same states (depth test, per-pixel
+// exponential fog, modulated mipmapped texture, screen-blended text quads).
+#include "bench/baseline.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <jpeglib.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+PFNGLGENBUFFERSPROC pglGenBuffers;
+PFNGLBINDBUFFERPROC pglBindBuffer;
+PFNGLBUFFERDATAPROC pglBufferData;
+PFNGLDELETEBUFFERSPROC pglDeleteBuffers;
+PFNGLGENERATEMIPMAPPROC pglGenerateMipmap;
+
+template <typename T>
+bool Load(T* function, const char* name) {
+    *function = reinterpret_cast<T>(SDL_GL_GetProcAddress(name));
+    return *function != nullptr;
+}
+
+struct Vertex {
+    float x, y, z, nx, ny, nz, tu, tv;
+};
+
+// The cube of edge 2: six faces of four vertices, each face a strip.
+const Vertex kCube[24] = {
+    {-1, -1, 1, 0, 0, 1, 0, 1},   {1, -1, 1, 0, 0, 1, 1, 1},    {-1, 1, 1, 0, 0, 1, 0, 0},
+    {1, 1, 1, 0, 0, 1, 1, 0},     {-1, -1, -1, 0, 0, -1, 1, 1}, {-1, 1, -1, 0, 0, -1, 1, 0},
+    {1, -1, -1, 0, 0, -1, 0, 1},  {1, 1, -1, 0, 0, -1, 0, 0},   {-1, 1, -1, 0, 1, 0, 0, 0},
+    {-1, 1, 1, 0, 1, 0, 0, 1},    {1, 1, -1, 0, 1, 0, 1, 0},    {1, 1, 1, 0, 1, 0, 1, 1},
+    {-1, -1, -1, 0, -1, 0, 1, 0}, {1, -1, -1, 0, -1, 0, 0, 0},  {-1, -1, 1, 0, -1, 0, 1, 1},
+    {1, -1, 1, 0, -1, 0, 0, 1},   {1, -1, -1, 1, 0, 0, 1, 1},   {1, 1, -1, 1, 0, 0, 1, 0},
+    {1, -1, 1, 1, 0, 0, 0, 1},    {1, 1, 1, 1, 0, 0, 0, 0},     {-1, -1, -1, -1, 0, 0, 0, 1},
+    {-1, -1, 1, -1, 0, 0, 1, 1},  {-1, 1, -1, -1, 0, 0, 0, 0},  {-1, 1, 1, -1, 0, 0, 1, 0},
+};
+
+struct GlyphVertex {
+    float x, y, tu, tv;
+};
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+
+void OnJpegError(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+
+// RGBA pixels of a JPEG file; empty on any error.
+std::vector<unsigned char> ReadJpeg(const char* path, int* width, int* height) {
+    std::vector<unsigned char> rgba;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return rgba;
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.mgr);
+    error.mgr.error_exit = OnJpegError;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(f);
+        rgba.clear();
+        return rgba;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, f);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    *width = int(info.output_width);
+    *height = int(info.output_height);
+    rgba.resize(size_t(*width) * *height * 4);
+    std::vector<unsigned char> row(size_t(*width) * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[1] = {row.data()};
+        unsigned char* out = &rgba[size_t(info.output_scanline) * *width * 4];
+        jpeg_read_scanlines(&info, rows, 1);
+        for (int x = 0; x < *width; ++x) {
+            out[4 * x] = row[3 * x];
+            out[4 * x + 1] = row[3 * x + 1];
+            out[4 * x + 2] = row[3 * x + 2];
+            out[4 * x + 3] = 255;
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(f);
+    return rgba;
+}
+
+// Opaque black becomes transparent black, as the texture loader keys it.
+void KeyBlack(std::vector<unsigned char>* rgba) {
+    for (size_t i = 0; i + 3 < rgba->size(); i += 4)
+        if ((*rgba)[i] == 0 && (*rgba)[i + 1] == 0 && (*rgba)[i + 2] == 0) (*rgba)[i + 3] = 0;
+}
+
+unsigned UploadMipmapped(const std::vector<unsigned char>& rgba, int width, int height) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    pglGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return texture;
+}
+
+}  // namespace
+
+void FinishGl() { glFinish(); }
+
+Baseline::~Baseline() {
+    if (context_) {
+        SDL_GL_MakeCurrent(window_, context_);
+        GLuint buffers[2] = {cubeBuffer_, fontBuffer_};
+        if (pglDeleteBuffers) pglDeleteBuffers(2, buffers);
+        GLuint textures[2] = {cubeTexture_, fontTexture_};
+        glDeleteTextures(2, textures);
+        SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_GL_DeleteContext(context_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool Baseline::Create(int width, int height, const char** error) {
+    width_ = width;
+    height_ = height;
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window_ = SDL_CreateWindow("korvalen baseline", 0, 0, width, height, SDL_WINDOW_OPENGL);
+    if (window_) context_ = SDL_GL_CreateContext(window_);
+    // Leave the attributes as SDL starts with them, for the device's next window.
+    SDL_GL_ResetAttributes();
+    if (!context_) {
+        *error = "no baseline window or GL context";
+        return false;
+    }
+    SDL_GL_SetSwapInterval(0);
+    if (!Load(&pglGenBuffers, "glGenBuffers") || !Load(&pglBindBuffer, "glBindBuffer") ||
+        !Load(&pglBufferData, "glBufferData") || !Load(&pglDeleteBuffers, "glDeleteBuffers") ||
+        !Load(&pglGenerateMipmap, "glGenerateMipmap")) {
+        *error = "GL entry points missing";
+        return false;
+    }
+    renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+
+    pglGenBuffers(1, &cubeBuffer_);
+    pglBindBuffer(GL_ARRAY_BUFFER, cubeBuffer_);
+    pglBufferData(GL_ARRAY_BUFFER, sizeof kCube, kCube, GL_STATIC_DRAW);
+
+    // 256 glyph quads of 16 x 16 text-screen units from a 16 x 16 cell atlas.
+    GlyphVertex glyphs[256 * 4];
+    for (int g = 0; g < 256; ++g) {
+        float u = (g % 16) / 16.0f, v = (g / 16) / 16.0f, d = 1 / 16.0f;
+        glyphs[4 * g] = {0, 0, u, v + d};
+        glyphs[4 * g + 1] = {16, 0, u + d, v + d};
+        glyphs[4 * g + 2] = {0, 16, u, v};
+        glyphs[4 * g + 3] = {16, 16, u + d, v};
+    }
+    pglGenBuffers(1, &fontBuffer_);
+    pglBindBuffer(GL_ARRAY_BUFFER, fontBuffer_);
+    pglBufferData(GL_ARRAY_BUFFER, sizeof glyphs, glyphs, GL_STATIC_DRAW);
+    pglBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    int w = 0, h = 0;
+    std::vector<unsigned char> cube = ReadJpeg("data/textura.JPG", &w, &h);
+    if (cube.empty()) {
+        *error = "cannot read data/textura.JPG";
+        return false;
+    }
+    KeyBlack(&cube);
+    cubeTexture_ = UploadMipmapped(cube, w, h);
+
+    SDL_Surface* bmp = SDL_LoadBMP("data/font.bmp");
+    SDL_Surface* rgbaFont = bmp ? SDL_ConvertSurfaceFormat(bmp, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+    if (bmp) SDL_FreeSurface(bmp);
+    if (!rgbaFont) {
+        *error = "cannot read data/font.bmp";
+        return false;
+    }
+    std::vector<unsigned char> font(size_t(rgbaFont->w) * rgbaFont->h * 4);
+    for (int y = 0; y < rgbaFont->h; ++y)
+        std::memcpy(&font[size_t(y) * rgbaFont->w * 4], static_cast<unsigned char*>(rgbaFont->pixels) + y * rgbaFont->pitch,
+                    size_t(rgbaFont->w) * 4);
+    KeyBlack(&font);
+    fontTexture_ = UploadMipmapped(font, rgbaFont->w, rgbaFont->h);
+    SDL_FreeSurface(rgbaFont);
+
+    // States that never change.
+    const GLfloat grey[4] = {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1};
+    glFogi(GL_FOG_MODE, GL_EXP);
+    glFogf(GL_FOG_DENSITY, 0.1f);
+    glFogf(GL_FOG_START, 1.0f);
+    glFogf(GL_FOG_END, 30.0f);
+    glFogfv(GL_FOG_COLOR, grey);
+    glHint(GL_FOG_HINT, GL_NICEST);
+    glClearColor(grey[0], grey[1], grey[2], 1);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glColor4f(1, 1, 1, 1);
+    return true;
+}
+
+void Baseline::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+
+void Baseline::DrawText(const char* text) {
+    glMatrixMode(GL_MODELVIEW);
+    for (int i = 0; text[i]; ++i) {
+        int glyph = (unsigned char)text[i] - 32;
+        GLfloat m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 11.0f * i, 584, 0, 1};
+        glLoadMatrixf(m);
+        glDrawArrays(GL_TRIANGLE_STRIP, 4 * (glyph & 255), 4);
+    }
+}
+
+void Baseline::Frame(float frameSeconds) {
+    glViewport(0, 0, width_, height_);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // Perspective: vertical field of view 45 degrees, near 0.1, far 100.
+    const float s = 2.4142136f, aspect = float(width_) / float(height_), n = 0.1f, f = 100.0f;
+    GLfloat projection[16] = {s / aspect, 0, 0, 0, 0, s, 0, 0, 0, 0, (f + n) / (n - f), -1, 0, 0, 2 * f * n / (n - f), 0};
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_FOG);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, cubeTexture_);
+    pglBindBuffer(GL_ARRAY_BUFFER, cubeBuffer_);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), reinterpret_cast<void*>(0));
+    glNormalPointer(GL_FLOAT, sizeof(Vertex), reinterpret_cast<void*>(12));
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), reinterpret_cast<void*>(24));
+
+    spin_ += frameSeconds * 90;
+    float a = spin_ * 0.017453292f, c = std::cos(a), sn = std::sin(a);
+    glMatrixMode(GL_MODELVIEW);
+    // The camera at (0, 0, 7) looking down -z; each cube turned about its own y axis.
+    for (float x = -6; x < 6.1f; x += 4)
+        for (float y = -2; y < 2.1f; y += 4)
+            for (float z = -4; z > -32.1f; z -= 4) {
+                GLfloat m[16] = {c, 0, -sn, 0, 0, 1, 0, 0, sn, 0, c, 0, x, y, z - 7, 1};
+                glLoadMatrixf(m);
+                for (int face = 0; face < 6; ++face) glDrawArrays(GL_TRIANGLE_STRIP, 4 * face, 4);
+            }
+    glDisable(GL_FOG);
+
+    // Text: an 800 x 600 screen over the viewport, screen-blended glyphs, no depth.
+    GLfloat ortho[16] = {2 / 800.0f, 0, 0, 0, 0, 2 / 600.0f, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(ortho);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    pglBindBuffer(GL_ARRAY_BUFFER, fontBuffer_);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(2, GL_FLOAT, sizeof(GlyphVertex), reinterpret_cast<void*>(0));
+    glTexCoordPointer(2, GL_FLOAT, sizeof(GlyphVertex), reinterpret_cast<void*>(8));
+    char rate[16];
+    std::snprintf(rate, sizeof rate, "%.4g", frameSeconds > 0 ? 1.0 / frameSeconds : 0.0);
+    DrawText(rate);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+
+    SDL_GL_SwapWindow(window_);
+}

@@ -1,0 +1,135 @@
+// Switching between window and full screen with F4, and the ways out:
+// Escape, the close box, and a failed start with its "ERROR" box.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/e2e/korvalen_fixture.h"
+
+namespace e2e {
+namespace {
+
+class LifecycleTest : public KorvalenTest {
+protected:
+    // Polls the "Korvalen" windows until one has the geometry; it becomes window_.
+    bool WaitGeometry(int x, int y, int width, int height, int timeoutMs, WindowGeometry* last) {
+        long long deadline = NowMs() + timeoutMs;
+        do {
+            for (unsigned long w : x_.FindWindows("Korvalen")) {
+                WindowGeometry g = x_.Geometry(w);
+                *last = g;
+                if (g.viewable && g.x == x && g.y == y && g.width == width && g.height == height) {
+                    window_ = w;
+                    return true;
+                }
+            }
+            SleepMs(20);
+        } while (NowMs() < deadline && Running());
+        return false;
+    }
+    bool WaitFullScreen(WindowGeometry* g) {
+        return WaitGeometry(0, 0, XServer::kScreenWidth, XServer::kScreenHeight, 5000, g);
+    }
+    bool WaitWindowed(WindowGeometry* g) {
+        return WaitGeometry(kClientX, kClientY, kClientWidth, kClientHeight, 5000, g);
+    }
+};
+
+std::string Describe(const WindowGeometry& g) {
+    return std::to_string(g.width) + "x" + std::to_string(g.height) + " at (" + std::to_string(g.x) + "," +
+           std::to_string(g.y) + ")" + (g.viewable ? "" : ", not viewable");
+}
+
+TEST_F(LifecycleTest, EscapeEndsWithExitCodeZero) {
+    ASSERT_NO_FATAL_FAILURE(StartWindowed());
+    Press("Escape");
+    int code = -1;
+    ASSERT_TRUE(WaitExit(5000, &code)) << "still running 5 s after Escape";
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(LifecycleTest, CloseBoxEndsWithExitCodeZero) {
+    ASSERT_NO_FATAL_FAILURE(StartWindowed());
+    // wmctrl -c asks politely (_NET_CLOSE_WINDOW, then WM_DELETE_WINDOW), as the close box does.
+    ASSERT_EQ(x_.Tool({"wmctrl", "-c", "Korvalen"}).status, 0);
+    int code = -1;
+    ASSERT_TRUE(WaitExit(5000, &code)) << "still running 5 s after the close request";
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(LifecycleTest, F4SwitchesToFullScreenAndBack) {
+    ASSERT_NO_FATAL_FAILURE(StartWindowed());
+    WindowGeometry g;
+    Press("F4");
+    ASSERT_TRUE(WaitFullScreen(&g)) << "after F4: " << Describe(g);
+    Settle();
+    Press("F4");
+    ASSERT_TRUE(WaitWindowed(&g)) << "after the second F4: " << Describe(g);
+    Settle();
+    // The program draws on after the rebuild: F12 still captures its picture.
+    Image shot = ClientShot();
+    ASSERT_FALSE(shot.Empty());
+    EXPECT_GT(CountNotGrey(shot, kSceneRegion, 6), 10000) << "the cubes are drawn again";
+    EXPECT_TRUE(Running());
+}
+
+TEST_F(LifecycleTest, TwentySwitchesInARow) {
+    ASSERT_NO_FATAL_FAILURE(StartWindowed());
+    WindowGeometry g;
+    for (int i = 1; i <= 20; ++i) {
+        Press("F4");
+        bool full = i % 2 == 1;
+        ASSERT_TRUE(full ? WaitFullScreen(&g) : WaitWindowed(&g))
+            << "switch " << i << " to " << (full ? "full screen" : "window") << ": " << Describe(g);
+        ASSERT_EQ(x_.FindWindows("Korvalen").size(), 1u) << "one main window after switch " << i;
+    }
+    ASSERT_TRUE(Running());
+    g = x_.Geometry(window_);
+    EXPECT_EQ(Describe(g), "800x600 at (20,30)");
+    Press("Escape");
+    int code = -1;
+    ASSERT_TRUE(WaitExit(5000, &code));
+    EXPECT_EQ(code, 0);
+}
+
+struct BrokenDataCase {
+    const char* name;
+    const char* file;     // in data/
+    const char* content;  // nullptr: the file is removed
+};
+
+void PrintTo(const BrokenDataCase& c, std::ostream* os) { *os << c.name; }
+
+
+class BrokenDataTest : public LifecycleTest, public ::testing::WithParamInterface<BrokenDataCase> {};
+
+TEST_P(BrokenDataTest, EndsInTheErrorBoxAndExitCodeZero) {
+    const BrokenDataCase& c = GetParam();
+    if (c.content) {
+        ASSERT_NO_FATAL_FAILURE(WriteDataFile(c.file, c.content));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(RemoveDataFile(c.file));
+    }
+    WriteSettings("fullscreen=n\n");
+    StartProgram();
+    unsigned long box = x_.WaitWindow("ERROR", 10000);
+    ASSERT_NE(box, 0u) << "no message box \"ERROR\" appeared";
+    // The display is torn down before the message is shown.
+    EXPECT_TRUE(x_.FindWindows("Korvalen").empty());
+    EXPECT_TRUE(Running()) << "the box is modal: the program waits for it";
+    x_.Key(box, "Return");
+    int code = -1;
+    ASSERT_TRUE(WaitExit(5000, &code)) << "still running 5 s after the box was dismissed";
+    EXPECT_EQ(code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenDataTest,
+    ::testing::Values(BrokenDataCase{"MissingTexture", "textura.JPG", nullptr},
+                      BrokenDataCase{"CorruptFont", "font.bmp", "BM this is no bitmap at all"},
+                      BrokenDataCase{"TextureNotAnImage", "textura.JPG", "\xFF\xD8\xFF\xE0 truncated"},
+                      BrokenDataCase{"MissingFont", "font.bmp", nullptr}),
+    [](const ::testing::TestParamInfo<BrokenDataCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
