@@ -115,6 +115,22 @@ TEST(JpegDecode, OddSizeKeepsEveryPixel) {
     EXPECT_TRUE(ColorNear(0xFF204060, At(image, 12, 6), 3));
 }
 
+// Every scan is a pass over the whole image; a file with very many is refused.
+TEST(JpegDecode, ScanCountIsLimited) {
+    for (int scans : {kMaxJpegScans, kMaxJpegScans + 1}) {
+        const Bytes jpeg = MakeJpegWithScans(scans);
+        Image image;
+        const HRESULT hr = DecodeImage(jpeg.data(), jpeg.size(), kMaxImageSide, &image);
+        if (scans <= kMaxJpegScans) {
+            EXPECT_EQ(S_OK, hr) << scans << " scans";
+            EXPECT_EQ(64u, image.pixels.size()) << scans << " scans";
+        } else {
+            EXPECT_EQ(D3DXERR_INVALIDDATA, hr) << scans << " scans";
+            EXPECT_TRUE(image.pixels.empty()) << scans << " scans";
+        }
+    }
+}
+
 // BMP pixels counted from the top: a different colour in every pixel, so a
 // flipped, mirrored or shifted row shows.
 D3DCOLOR BmpColor(int x, int y) {

@@ -87,6 +87,54 @@ Bytes MakeJpeg(int width, int height, JpegColor color, bool progressive,
     return jpeg;
 }
 
+Bytes MakeJpegWithScans(int scans) {
+    // libjpeg's compressor allows point transforms up to 10 for 8-bit samples:
+    // a first scan with Al 10, then refinements down to Al 0, 11 scans a band.
+    const int kMaxAl = 10;
+    std::vector<jpeg_scan_info> script;
+    for (int band = 0; band < 64 && static_cast<int>(script.size()) < scans; ++band) {
+        for (int al = kMaxAl; al >= 0 && static_cast<int>(script.size()) < scans; --al) {
+            jpeg_scan_info scan = {};
+            scan.comps_in_scan = 1;
+            scan.component_index[0] = 0;
+            scan.Ss = band;
+            scan.Se = band;
+            scan.Ah = al == kMaxAl ? 0 : al + 1;
+            scan.Al = al;
+            script.push_back(scan);
+        }
+    }
+    jpeg_compress_struct cinfo = {};
+    jpeg_error_mgr errors = {};
+    cinfo.err = jpeg_std_error(&errors);
+    errors.error_exit = OnCompressError;
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = 8;
+    cinfo.image_height = 8;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    cinfo.input_components = 1;
+    jpeg_set_defaults(&cinfo);
+    cinfo.scan_info = script.data();
+    cinfo.num_scans = static_cast<int>(script.size());
+    jpeg_start_compress(&cinfo, TRUE);
+    for (int y = 0; y < 8; ++y) {
+        uint8_t row[8];
+        for (int x = 0; x < 8; ++x) {
+            row[x] = static_cast<uint8_t>(x * 31 + y * 17);
+        }
+        JSAMPROW rows[1] = {row};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    Bytes jpeg(buffer, buffer + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return jpeg;
+}
+
 void PutLe32(Bytes* bytes, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) {
         (*bytes)[at + i] = static_cast<uint8_t>(value >> (8 * i));

@@ -20,6 +20,10 @@ enum class JpegColor { Grey, YCbCr, Rgb, CmykAdobe, CmykPlain, Ycck };
 Bytes MakeJpeg(int width, int height, JpegColor color, bool progressive,
                const std::function<std::vector<uint8_t>(int x, int y)>& pixel);
 
+// An 8 x 8 grey progressive JPEG made of exactly scans scans: one band of
+// coefficients after another, each sent bit by bit (successive approximation).
+Bytes MakeJpegWithScans(int scans);
+
 // How MakeBmp lays the file out.
 struct BmpOptions {
     int bitsPerPixel = 24;   // 1, 4, 8 (palette), 16 (5-5-5), 24, 32
