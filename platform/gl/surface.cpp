@@ -1,0 +1,58 @@
+// IDirect3DSurface8 for image surfaces: lockable system memory with rows
+// aligned to 64 bytes, so callers must go by the pitch. The device fills one
+// in GetFrontBuffer; there is no GL object behind it.
+#include <new>
+
+#include "platform/gl/gl_private.h"
+
+GlSurface::GlSurface(GlDevice* device, UINT width, UINT height, D3DFORMAT format)
+    : GlResource(device), width(width), height(height), pitch(0), format(format), pixel{0, 0, 0, 0},
+      locked(false) {}
+
+HRESULT GlSurface::Init() {
+    pixel = GlSurfaceFormat(format);
+    const UINT kLargest = 1u << 16;
+    if (!pixel.internalFormat || width == 0 || height == 0 || width > kLargest || height > kLargest)
+        return D3DERR_INVALIDCALL;
+    pitch = (width * pixel.bytesPerPixel + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+    memory.reset(new (std::nothrow) BYTE[(size_t)pitch * height]());
+    return memory ? D3D_OK : E_OUTOFMEMORY;
+}
+
+HRESULT GlSurface::GetDesc(D3DSURFACE_DESC* desc) {
+    if (!desc)
+        return D3DERR_INVALIDCALL;
+    desc->Format = format;
+    desc->Type = D3DRTYPE_SURFACE;
+    desc->Usage = 0;
+    desc->Pool = D3DPOOL_SYSTEMMEM;
+    desc->Size = pitch * height;
+    desc->MultiSampleType = D3DMULTISAMPLE_NONE;
+    desc->Width = width;
+    desc->Height = height;
+    return D3D_OK;
+}
+
+HRESULT GlSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
+    (void)flags; // system memory: read-only or not, nothing to upload
+    if (!lockedRect || locked)
+        return D3DERR_INVALIDCALL;
+    size_t offset = 0;
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+            (UINT)rect->right > width || (UINT)rect->bottom > height)
+            return D3DERR_INVALIDCALL;
+        offset = (size_t)rect->top * pitch + (size_t)rect->left * pixel.bytesPerPixel;
+    }
+    locked = true;
+    lockedRect->Pitch = (INT)pitch;
+    lockedRect->pBits = memory.get() + offset;
+    return D3D_OK;
+}
+
+HRESULT GlSurface::UnlockRect() {
+    if (!locked)
+        return D3DERR_INVALIDCALL;
+    locked = false;
+    return D3D_OK;
+}

@@ -1,0 +1,125 @@
+// IDirect3DTexture8 as an OpenGL 2D texture with a system-memory copy of
+// every level: LockRect hands out that memory, UnlockRect uploads the level.
+// Filtering and addressing are the device's stage states, not kept here.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/gl/gl_private.h"
+
+GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                     D3DPOOL pool)
+    : GlResource(device), width(width), height(height), usage(usage), format(format), pool(pool), pixel{0, 0, 0, 0},
+      name(0) {
+    this->levels.reserve(levels ? std::min(levels, 32u) : 1);
+}
+
+GlTexture::~GlTexture() {
+    if (name) {
+        GlDevice* device = Device();
+        device->MakeCurrent();
+        glDeleteTextures(1, &name);
+        device->TextureDeleted(name);
+    }
+}
+
+HRESULT GlTexture::Init() {
+    pixel = GlTextureFormat(format);
+    GLint largest = Device()->MaxTextureSize();
+    if (!pixel.internalFormat || width == 0 || height == 0 || (GLint)std::max(width, height) > largest ||
+        std::max(width, height) > (1u << 16) || (usage & D3DUSAGE_RENDERTARGET) || pool == D3DPOOL_SCRATCH)
+        return D3DERR_INVALIDCALL;
+    // Zero levels: the whole chain down to 1 x 1.
+    UINT chain = 1;
+    while ((std::max(width, height) >> chain) != 0)
+        ++chain;
+    UINT count = levels.capacity() && levels.capacity() < chain ? (UINT)levels.capacity() : chain;
+    size_t offset = 0;
+    for (UINT i = 0; i < count; ++i) {
+        Level level;
+        level.width = std::max(width >> i, 1u);
+        level.height = std::max(height >> i, 1u);
+        level.pitch = level.width * pixel.bytesPerPixel;
+        level.offset = offset;
+        level.locked = false;
+        level.readOnly = false;
+        offset += (size_t)level.pitch * level.height;
+        levels.push_back(level);
+    }
+    memory.reset(new (std::nothrow) BYTE[offset]());
+    if (!memory)
+        return E_OUTOFMEMORY;
+
+    GlDevice* device = Device();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGenTextures(1, &name);
+    device->BindTextureForUpload(name);
+    // Every level exists from the start, so any mip filter finds the texture
+    // complete.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, (GLint)count - 1);
+    for (UINT i = 0; i < count; ++i)
+        glTexImage2D(GL_TEXTURE_2D, (GLint)i, (GLint)pixel.internalFormat, (GLsizei)levels[i].width,
+                     (GLsizei)levels[i].height, 0, pixel.format, pixel.type, memory.get() + levels[i].offset);
+    if (glGetError() != GL_NO_ERROR) {
+        GlTrace("texture %u x %u, %u levels, format %d: no storage", width, height, count, (int)format);
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    return D3D_OK;
+}
+
+DWORD GlTexture::GetLevelCount() {
+    return (DWORD)levels.size();
+}
+
+HRESULT GlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
+    if (!desc || level >= levels.size())
+        return D3DERR_INVALIDCALL;
+    const Level& l = levels[level];
+    desc->Format = format;
+    desc->Type = D3DRTYPE_SURFACE;
+    desc->Usage = usage;
+    desc->Pool = pool;
+    desc->Size = l.pitch * l.height;
+    desc->MultiSampleType = D3DMULTISAMPLE_NONE;
+    desc->Width = l.width;
+    desc->Height = l.height;
+    return D3D_OK;
+}
+
+HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
+    if (!lockedRect || level >= levels.size())
+        return D3DERR_INVALIDCALL;
+    Level& l = levels[level];
+    if (l.locked)
+        return D3DERR_INVALIDCALL;
+    size_t offset = l.offset;
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+            (UINT)rect->right > l.width || (UINT)rect->bottom > l.height)
+            return D3DERR_INVALIDCALL;
+        offset += (size_t)rect->top * l.pitch + (size_t)rect->left * pixel.bytesPerPixel;
+    }
+    l.locked = true;
+    l.readOnly = (flags & D3DLOCK_READONLY) != 0;
+    lockedRect->Pitch = (INT)l.pitch;
+    lockedRect->pBits = memory.get() + offset;
+    return D3D_OK;
+}
+
+HRESULT GlTexture::UnlockRect(UINT level) {
+    if (level >= levels.size() || !levels[level].locked)
+        return D3DERR_INVALIDCALL;
+    Level& l = levels[level];
+    l.locked = false;
+    if (l.readOnly)
+        return D3D_OK;
+    GlDevice* device = Device();
+    device->MakeCurrent();
+    device->BindTextureForUpload(name);
+    glTexSubImage2D(GL_TEXTURE_2D, (GLint)level, 0, 0, (GLsizei)l.width, (GLsizei)l.height, pixel.format, pixel.type,
+                    memory.get() + l.offset);
+    GL_CHECK("UnlockRect");
+    return D3D_OK;
+}

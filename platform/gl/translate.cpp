@@ -1,0 +1,399 @@
+// Direct3D 8 enums and records turned into their OpenGL equivalents: pure
+// functions with no GL calls, so they can be tested without a context.
+#include <cmath>
+#include <cstring>
+
+#include "platform/gl/gl_private.h"
+
+GlPixelFormat GlTextureFormat(D3DFORMAT format) {
+    // Direct3D names channels from the most significant bit of a little-endian
+    // word, so A8R8G8B8 is B, G, R, A in memory: GL's BGRA order.
+    switch (format) {
+    case D3DFMT_A8R8G8B8:
+        return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4};
+    case D3DFMT_X8R8G8B8:
+        return {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE, 4};
+    case D3DFMT_R8G8B8:
+        return {GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE, 3};
+    case D3DFMT_R5G6B5:
+        return {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2};
+    case D3DFMT_A1R5G5B5:
+        return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2};
+    case D3DFMT_X1R5G5B5:
+        return {GL_RGB5, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2};
+    default:
+        GlTraceUnhandled("texture format", format);
+        return {0, 0, 0, 0};
+    }
+}
+
+GlPixelFormat GlSurfaceFormat(D3DFORMAT format) {
+    switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_R5G6B5:
+        return GlTextureFormat(format);
+    default:
+        GlTraceUnhandled("image surface format", format);
+        return {0, 0, 0, 0};
+    }
+}
+
+GLenum GlColorBufferFormat(D3DFORMAT format) {
+    // X8 formats get no alpha channel so that destination alpha reads as 1,
+    // as it does in Direct3D.
+    switch (format) {
+    case D3DFMT_R5G6B5:
+        return GL_RGB565;
+    case D3DFMT_R8G8B8:
+    case D3DFMT_X8R8G8B8:
+        return GL_RGB8;
+    case D3DFMT_A8R8G8B8:
+        return GL_RGBA8;
+    case D3DFMT_X1R5G5B5:
+        return GL_RGB5;
+    case D3DFMT_A1R5G5B5:
+        return GL_RGB5_A1;
+    default:
+        GlTraceUnhandled("back buffer format", format);
+        return 0;
+    }
+}
+
+GLenum GlDepthBufferFormat(D3DFORMAT format) {
+    switch (format) {
+    case D3DFMT_D16:
+        return GL_DEPTH_COMPONENT16;
+    case D3DFMT_D24X8:
+        return GL_DEPTH_COMPONENT24;
+    case D3DFMT_D24S8:
+        return GL_DEPTH24_STENCIL8;
+    default:
+        GlTraceUnhandled("depth format", format);
+        return 0;
+    }
+}
+
+D3DFORMAT GlDisplayFormat(int bitsPerPixel) {
+    switch (bitsPerPixel) {
+    case 24:
+    case 32:
+        return D3DFMT_X8R8G8B8;
+    case 16:
+        return D3DFMT_R5G6B5;
+    case 15:
+        return D3DFMT_X1R5G5B5;
+    default:
+        GlTraceUnhandled("display bits per pixel", (DWORD)bitsPerPixel);
+        return D3DFMT_UNKNOWN;
+    }
+}
+
+GLenum GlBlendFactor(DWORD blend) {
+    switch (blend) {
+    case D3DBLEND_ZERO: // D3DBLEND_ZERO = 1
+        return GL_ZERO;
+    case D3DBLEND_ONE:
+        return GL_ONE;
+    case D3DBLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+        return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT:
+        return GL_SRC_ALPHA_SATURATE;
+    default:
+        GlTraceUnhandled("blend factor", blend);
+        return GL_ONE;
+    }
+}
+
+GLenum GlCompareFunc(DWORD func) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return GL_NEVER;
+    case D3DCMP_LESS:
+        return GL_LESS;
+    case D3DCMP_EQUAL:
+        return GL_EQUAL;
+    case D3DCMP_LESSEQUAL:
+        return GL_LEQUAL;
+    case D3DCMP_GREATER:
+        return GL_GREATER;
+    case D3DCMP_NOTEQUAL:
+        return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL:
+        return GL_GEQUAL;
+    case D3DCMP_ALWAYS:
+        return GL_ALWAYS;
+    default:
+        GlTraceUnhandled("compare function", func);
+        return GL_LEQUAL;
+    }
+}
+
+GLenum GlPolygonMode(DWORD fill) {
+    switch (fill) {
+    case D3DFILL_POINT:
+        return GL_POINT;
+    case D3DFILL_WIREFRAME:
+        return GL_LINE;
+    case D3DFILL_SOLID:
+        return GL_FILL;
+    default:
+        GlTraceUnhandled("fill mode", fill);
+        return GL_FILL;
+    }
+}
+
+GLenum GlShadeModel(DWORD shade) {
+    switch (shade) {
+    case D3DSHADE_FLAT:
+        return GL_FLAT;
+    case D3DSHADE_GOURAUD:
+        return GL_SMOOTH;
+    default:
+        GlTraceUnhandled("shade mode", shade);
+        return GL_SMOOTH;
+    }
+}
+
+GLenum GlCullFace(DWORD cull) {
+    // Direct3D judges winding on a screen whose y points down, OpenGL on one
+    // whose y points up: what looks counter-clockwise to Direct3D is
+    // clockwise to OpenGL, a back face with glFrontFace(GL_CCW).
+    switch (cull) {
+    case D3DCULL_NONE:
+        return 0;
+    case D3DCULL_CW:
+        return GL_FRONT;
+    case D3DCULL_CCW:
+        return GL_BACK;
+    default:
+        GlTraceUnhandled("cull mode", cull);
+        return GL_BACK;
+    }
+}
+
+GLenum GlFogMode(DWORD fog) {
+    switch (fog) {
+    case D3DFOG_NONE:
+        return 0;
+    case D3DFOG_EXP:
+        return GL_EXP;
+    case D3DFOG_EXP2:
+        return GL_EXP2;
+    case D3DFOG_LINEAR:
+        return GL_LINEAR;
+    default:
+        GlTraceUnhandled("fog mode", fog);
+        return 0;
+    }
+}
+
+GLenum GlCombineOp(DWORD op) {
+    switch (op) {
+    case D3DTOP_SELECTARG1:
+    case D3DTOP_SELECTARG2:
+        return GL_REPLACE;
+    case D3DTOP_MODULATE:
+        return GL_MODULATE;
+    default:
+        GlTraceUnhandled("texture operation", op);
+        return GL_MODULATE;
+    }
+}
+
+GLenum GlCombineSource(DWORD arg) {
+    // Modifier bits (complement, alpha replicate) are not supported.
+    if (arg & ~0xFu)
+        GlTraceUnhandled("texture argument modifier", arg & ~0xFu);
+    switch (arg & 0xF) {
+    case D3DTA_DIFFUSE:
+        return GL_PRIMARY_COLOR;
+    case D3DTA_CURRENT:
+        return GL_PREVIOUS; // on unit 0 this is the primary colour, as in Direct3D
+    case D3DTA_TEXTURE:
+        return GL_TEXTURE;
+    default:
+        GlTraceUnhandled("texture argument", arg);
+        return GL_PREVIOUS;
+    }
+}
+
+GLenum GlMinFilter(DWORD minFilter, DWORD mipFilter) {
+    // Direct3D keeps minification and mip filtering apart; OpenGL folds them
+    // into one minification filter.
+    bool linear = minFilter == D3DTEXF_LINEAR;
+    if (minFilter != D3DTEXF_POINT && minFilter != D3DTEXF_LINEAR)
+        GlTraceUnhandled("min filter", minFilter);
+    switch (mipFilter) {
+    case D3DTEXF_NONE:
+        return linear ? GL_LINEAR : GL_NEAREST;
+    case D3DTEXF_POINT:
+        return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    case D3DTEXF_LINEAR:
+        return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    default:
+        GlTraceUnhandled("mip filter", mipFilter);
+        return linear ? GL_LINEAR : GL_NEAREST;
+    }
+}
+
+GLenum GlMagFilter(DWORD magFilter) {
+    switch (magFilter) {
+    case D3DTEXF_POINT:
+        return GL_NEAREST;
+    case D3DTEXF_LINEAR:
+        return GL_LINEAR;
+    default:
+        GlTraceUnhandled("mag filter", magFilter);
+        return GL_LINEAR;
+    }
+}
+
+GLenum GlAddressMode(DWORD address) {
+    switch (address) {
+    case D3DTADDRESS_WRAP:
+        return GL_REPEAT;
+    case D3DTADDRESS_MIRROR:
+        return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+        return GL_CLAMP_TO_EDGE;
+    default:
+        GlTraceUnhandled("texture address mode", address);
+        return GL_REPEAT;
+    }
+}
+
+GLenum GlPrimitiveMode(D3DPRIMITIVETYPE type) {
+    switch (type) {
+    case D3DPT_POINTLIST:
+        return GL_POINTS;
+    case D3DPT_LINELIST:
+        return GL_LINES;
+    case D3DPT_LINESTRIP:
+        return GL_LINE_STRIP;
+    case D3DPT_TRIANGLELIST:
+        return GL_TRIANGLES;
+    case D3DPT_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN:
+        return GL_TRIANGLE_FAN;
+    default:
+        // GL_POINTS is 0, so no sentinel: GlVertexCount refuses the type.
+        GlTraceUnhandled("primitive type", type);
+        return GL_TRIANGLES;
+    }
+}
+
+UINT GlVertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount) {
+    // 64-bit arithmetic: a huge count must not wrap into a small one.
+    uint64_t count = primitiveCount;
+    uint64_t vertices;
+    switch (type) {
+    case D3DPT_POINTLIST:
+        vertices = count;
+        break;
+    case D3DPT_LINELIST:
+        vertices = count * 2;
+        break;
+    case D3DPT_LINESTRIP:
+        vertices = count + 1;
+        break;
+    case D3DPT_TRIANGLELIST:
+        vertices = count * 3;
+        break;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        vertices = count + 2;
+        break;
+    default:
+        return 0;
+    }
+    return vertices > 0xFFFFFFFFu ? 0 : (UINT)vertices;
+}
+
+GlVertexLayout GlParseFvf(DWORD fvf) {
+    const DWORD kPositionMask = 0x00E;  // D3DFVF_POSITION_MASK
+    const DWORD kTexCountMask = 0xF00;  // D3DFVF_TEXCOUNT_MASK
+    const DWORD kTexCountShift = 8;     // D3DFVF_TEXCOUNT_SHIFT
+    const DWORD kTexSizeShift = 16;     // D3DFVF_TEXCOORDSIZEn bits, two per set
+    GlVertexLayout layout;
+    memset(&layout, 0, sizeof layout);
+    DWORD known = kPositionMask | D3DFVF_NORMAL | D3DFVF_DIFFUSE | kTexCountMask;
+    UINT sets = (fvf & kTexCountMask) >> kTexCountShift;
+    if ((fvf & kPositionMask) != D3DFVF_XYZ || (fvf & ~known & 0xFFFF) || sets > 8) {
+        GlTraceUnhandled("vertex format", fvf);
+        return layout;
+    }
+    // Texture coordinate sizes of sets beyond the count must be zero.
+    if (sets < 8 && (fvf >> (kTexSizeShift + 2 * sets))) {
+        GlTraceUnhandled("vertex format", fvf);
+        return layout;
+    }
+    UINT offset = 12;
+    layout.hasNormal = (fvf & D3DFVF_NORMAL) != 0;
+    if (layout.hasNormal) {
+        layout.normalOffset = offset;
+        offset += 12;
+    }
+    layout.hasDiffuse = (fvf & D3DFVF_DIFFUSE) != 0;
+    if (layout.hasDiffuse) {
+        layout.diffuseOffset = offset;
+        offset += 4;
+    }
+    layout.texCoordSets = sets;
+    for (UINT i = 0; i < sets; ++i) {
+        // D3DFVF_TEXTUREFORMAT2 = 0, 3 = 1, 4 = 2, 1 = 3
+        static const UINT kSizes[4] = {2, 3, 4, 1};
+        layout.texCoordSize[i] = kSizes[(fvf >> (kTexSizeShift + 2 * i)) & 3];
+        layout.texCoordOffset[i] = offset;
+        offset += 4 * layout.texCoordSize[i];
+    }
+    layout.size = offset;
+    layout.valid = true;
+    return layout;
+}
+
+void GlMultiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out) {
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    *out = r;
+}
+
+void GlAdjustProjection(const D3DMATRIX& projection, int width, int height, bool zeroToOneDepth, float out[16]) {
+    // A Direct3D row-vector matrix has the memory layout of the OpenGL
+    // column-vector matrix it equals, so it is loaded untransposed. Appended
+    // in clip space:
+    // - pixel centres: Direct3D puts them on integer screen coordinates,
+    //   OpenGL half a pixel further on; moving everything half a pixel right
+    //   and down (OpenGL: up is +y) gives Direct3D's coverage and sampling.
+    // - depth: Direct3D clips z to [0, w]; without glClipControl's
+    //   zero-to-one mode, z' = 2z - w maps that onto OpenGL's [-w, w].
+    D3DMATRIX adjust;
+    memset(&adjust, 0, sizeof adjust);
+    adjust._11 = 1.0f;
+    adjust._22 = 1.0f;
+    adjust._33 = zeroToOneDepth ? 1.0f : 2.0f;
+    adjust._44 = 1.0f;
+    adjust._41 = width > 0 ? 1.0f / (float)width : 0.0f;
+    adjust._42 = height > 0 ? -1.0f / (float)height : 0.0f;
+    adjust._43 = zeroToOneDepth ? 0.0f : -1.0f;
+    D3DMATRIX result;
+    GlMultiply(projection, adjust, &result);
+    memcpy(out, result.m, sizeof result.m);
+}
