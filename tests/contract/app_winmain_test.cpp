@@ -182,7 +182,7 @@ TEST_F(MainLoop, CloseEndsWithExitCodeZero) {
     };
     EXPECT_EQ(Run(), 0) << "expected the quit message's code";
     EXPECT_EQ(s_renderTurns, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(g_keys.key['A'], 1) << "the key message was dispatched to the window procedure";
+    EXPECT_EQ(g_keys.key[int{'A'}], 1) << "the key message was dispatched to the window procedure";
     ExpectAllTornDown();
     EXPECT_EQ(g_fake.registeredClass.hInstance, GetModuleHandleA(nullptr)) << "WinMain stores its instance";
     // The Scene goes before the display, and only DestroyDisplay destroys the window.
@@ -256,7 +256,7 @@ TEST_F(MainLoop, F4SwitchesOncePerKeyDown) {
         }
         if (turn == 4) {
             EXPECT_EQ(g_keys.key[VK_F4], 0) << "expected the F4 entry cleared by the switch";
-            EXPECT_EQ(g_keys.key['W'], 1) << "other entries carry over";
+            EXPECT_EQ(g_keys.key[int{'W'}], 1) << "other entries carry over";
             EXPECT_EQ(g_fakeScene.constructed, 2);
         }
         if (turn == 5) PushMessage(WM_KEYDOWN, VK_F4, 0);  // a fresh press or an auto-repeat
