@@ -189,7 +189,7 @@ public:
     void MarkDrawn(uint64_t frame) { slots[current].lastFrame = frame; }
     size_t SlotCount() const { return slotCount; }
 
-    static const size_t kMaxSlots = 16;
+    static constexpr size_t kMaxSlots = 16;
 
 private:
     struct Slot {
@@ -229,7 +229,7 @@ private:
         bool locked;
         bool readOnly;
     };
-    UINT width, height;
+    UINT width, height, requestedLevels;
     DWORD usage;
     D3DFORMAT format;
     D3DPOOL pool;
@@ -257,7 +257,7 @@ public:
     D3DFORMAT Format() const { return format; }
     BYTE* Bits() { return memory.get(); }
 
-    static const UINT kRowAlignment = 64;
+    static constexpr UINT kRowAlignment = 64;
 
 private:
     UINT width, height, pitch;
@@ -330,7 +330,7 @@ public:
     // Waits until the frame's GL work has finished.
     void Wait(uint64_t frame, uint64_t currentFrame);
 
-    static const size_t kFrameFences = 8;
+    static constexpr size_t kFrameFences = 8;
 
 private:
     GLsync fences[kFrameFences];
@@ -386,10 +386,10 @@ public:
     bool ReadBackBuffer(std::vector<DWORD>* pixels, int* width, int* height);
     const GlSwapChain& SwapChain() const { return swapChain; }
 
-    static const DWORD kMaxRenderStates = 256;
-    static const DWORD kMaxStages = 8;
-    static const DWORD kMaxStageStates = 32;
-    static const DWORD kMaxLights = 8;
+    static constexpr DWORD kMaxRenderStates = 256;
+    static constexpr DWORD kMaxStages = 8;
+    static constexpr DWORD kMaxStageStates = 32;
+    static constexpr DWORD kMaxLights = 8;
 
     // Dirty groups, applied in this order at the next draw.
     enum DirtyBit {

@@ -9,10 +9,8 @@
 
 GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                      D3DPOOL pool)
-    : GlResource(device), width(width), height(height), usage(usage), format(format), pool(pool), pixel{0, 0, 0, 0},
-      name(0) {
-    this->levels.reserve(levels ? std::min(levels, 32u) : 1);
-}
+    : GlResource(device), width(width), height(height), requestedLevels(levels), usage(usage), format(format),
+      pool(pool), pixel{0, 0, 0, 0}, name(0) {}
 
 GlTexture::~GlTexture() {
     if (name) {
@@ -33,7 +31,7 @@ HRESULT GlTexture::Init() {
     UINT chain = 1;
     while ((std::max(width, height) >> chain) != 0)
         ++chain;
-    UINT count = levels.capacity() && levels.capacity() < chain ? (UINT)levels.capacity() : chain;
+    UINT count = requestedLevels && requestedLevels < chain ? requestedLevels : chain;
     size_t offset = 0;
     for (UINT i = 0; i < count; ++i) {
         Level level;

@@ -170,19 +170,19 @@ GLenum GlShadeModel(DWORD shade) {
 }
 
 GLenum GlCullFace(DWORD cull) {
-    // Direct3D judges winding on a screen whose y points down, OpenGL on one
-    // whose y points up: what looks counter-clockwise to Direct3D is
-    // clockwise to OpenGL, a back face with glFrontFace(GL_CCW).
+    // Winding is judged on the picture as shown, the same for both: Direct3D's
+    // front faces run clockwise, OpenGL's (GL_CCW, kept) counter-clockwise.
+    // Culling Direct3D's counter-clockwise faces culls OpenGL's front faces.
     switch (cull) {
     case D3DCULL_NONE:
         return 0;
     case D3DCULL_CW:
-        return GL_FRONT;
-    case D3DCULL_CCW:
         return GL_BACK;
+    case D3DCULL_CCW:
+        return GL_FRONT;
     default:
         GlTraceUnhandled("cull mode", cull);
-        return GL_BACK;
+        return GL_FRONT;
     }
 }
 

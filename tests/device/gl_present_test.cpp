@@ -1,0 +1,236 @@
+// Device creation and presentation on the OpenGL device: presentation
+// parameters accepted, filled in or refused without leaving anything behind,
+// back-buffer formats and multisampling, full screen with and without black
+// bars, and the front-buffer copy of the last presented frame.
+#include "tests/device/gl_device_fixture.h"
+
+namespace gltest {
+namespace {
+
+class GlPresent : public GlDeviceTest {
+protected:
+    bool FullScreen() const { return (SDL_GetWindowFlags(SdlWindowFromHwnd(hwnd)) & SDL_WINDOW_FULLSCREEN) != 0; }
+};
+
+TEST_F(GlPresent, WindowedDeviceFillsInTheClientSizeAndTheDesktopFormat) {
+    D3DPRESENT_PARAMETERS p = WindowedParams();
+    p.BackBufferWidth = 0;
+    p.BackBufferHeight = 0;
+    p.BackBufferFormat = D3DFMT_UNKNOWN;
+    p.BackBufferCount = 0;
+    ASSERT_EQ(D3D_OK, d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                        &p, &device));
+    EXPECT_EQ((UINT)kWidth, p.BackBufferWidth);
+    EXPECT_EQ((UINT)kHeight, p.BackBufferHeight);
+    EXPECT_EQ(desktop.Format, p.BackBufferFormat);
+    EXPECT_EQ(1u, p.BackBufferCount);
+    ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1, 0));
+    ReadBack();
+    EXPECT_EQ(kWidth, readWidth);
+    EXPECT_EQ(kHeight, readHeight);
+}
+
+TEST_F(GlPresent, RefusedParametersFailAndLeaveNothingBehind) {
+    struct Case {
+        const char* what;
+        D3DPRESENT_PARAMETERS params;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* what, D3DPRESENT_PARAMETERS p) { cases.push_back({what, p}); };
+    add("full screen of zero size", FullScreenParams(0, 0, D3DFMT_X8R8G8B8));
+    add("full screen from a negative width", FullScreenParams((UINT)-800, 600, D3DFMT_X8R8G8B8));
+    add("beyond the renderbuffer limit", FullScreenParams(40000, 30000, D3DFMT_X8R8G8B8));
+    D3DPRESENT_PARAMETERS p = WindowedParams();
+    p.MultiSampleType = D3DMULTISAMPLE_16_SAMPLES;
+    add("16 samples (llvmpipe offers 4)", p);
+    p.MultiSampleType = (D3DMULTISAMPLE_TYPE)1;
+    add("multisample type 1", p);
+    p = WindowedParams();
+    p.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
+    p.SwapEffect = D3DSWAPEFFECT_COPY;
+    add("multisampling with the copy swap effect", p);
+    p = FullScreenParams(320, 240, D3DFMT_D16);
+    add("a depth format as colour", p);
+    p = WindowedParams();
+    p.AutoDepthStencilFormat = D3DFMT_A8R8G8B8;
+    add("a colour format as depth", p);
+    p = WindowedParams();
+    p.BackBufferFormat = D3DFMT_R5G6B5;
+    add("a window in another format than the desktop's", p);
+    p = WindowedParams();
+    p.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_ONE;
+    add("a presentation interval in a window", p);
+    p = WindowedParams();
+    p.SwapEffect = (D3DSWAPEFFECT)0;
+    add("swap effect 0", p);
+    p = WindowedParams();
+    p.BackBufferCount = 4;
+    add("four back buffers", p);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        D3DPRESENT_PARAMETERS params = c.params;
+        device = reinterpret_cast<IDirect3DDevice8*>(1);
+        HRESULT result = d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
+                                           D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device);
+        EXPECT_LT(result, 0) << "expected a negative HRESULT";
+        EXPECT_EQ(nullptr, device);
+        device = nullptr;
+        EXPECT_EQ(nullptr, SDL_GL_GetCurrentContext()) << "a context was left behind";
+        EXPECT_FALSE(FullScreen()) << "the window was left in full screen";
+    }
+    // Neither way of vertex processing, an adapter or device type we lack.
+    D3DPRESENT_PARAMETERS good = WindowedParams();
+    EXPECT_EQ(D3DERR_INVALIDCALL, d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, 0, &good, &device));
+    EXPECT_EQ(D3DERR_INVALIDCALL,
+              d3d->CreateDevice(1, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &good, &device));
+    EXPECT_LT(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_REF, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &good,
+                                &device),
+              0);
+    good.hDeviceWindow = nullptr;
+    EXPECT_EQ(D3DERR_INVALIDCALL,
+              d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                &good, &device));
+    // The window is as good as new.
+    ASSERT_EQ(D3D_OK, Create(WindowedParams()));
+}
+
+TEST_F(GlPresent, MultisampledBackBufferBlendsEdgePixels) {
+    D3DPRESENT_PARAMETERS p = WindowedParams();
+    p.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
+    ASSERT_EQ(D3D_OK, Create(p));
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    UseScreenProjection();
+    ClearTo(0xFF000000);
+    Vertex triangle[3] = {{10, 10, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0},
+                          {150, 10, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0},
+                          {10, 73, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0}};
+    Draw(D3DPT_TRIANGLELIST, triangle, 3);
+    ReadBack();
+    int partial = 0;
+    for (DWORD pixel : pixels) {
+        int g = Channels(pixel).g;
+        partial += g > 20 && g < 235;
+    }
+    EXPECT_GT(partial, 40) << "pixels along the slanted edge, partly covered";
+    EXPECT_EQ(255, At(20, 20).g);
+    // The resolved image is what gets presented.
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    std::vector<DWORD> front;
+    int width, height;
+    ReadFront(&front, &width, &height);
+    EXPECT_EQ(255, Channels(front[(size_t)(kWindowY + 20) * width + kWindowX + 20]).g);
+}
+
+TEST_F(GlPresent, FrontBufferIsTheLastPresentedFrameWhereTheWindowIs) {
+    ASSERT_EQ(D3D_OK, Create(WindowedParams()));
+    D3DDISPLAYMODE mode = {};
+    ASSERT_EQ(D3D_OK, device->GetDisplayMode(&mode));
+    EXPECT_EQ(desktop.Width, mode.Width) << "a window reports the whole desktop";
+    EXPECT_EQ(desktop.Height, mode.Height);
+    EXPECT_EQ(desktop.Format, mode.Format);
+
+    std::vector<DWORD> front;
+    int width, height;
+    UINT pitch = 0;
+    ReadFront(&front, &width, &height, &pitch);
+    EXPECT_EQ(0u, pitch % GlSurface::kRowAlignment) << "pitch " << pitch;
+    EXPECT_GE(pitch, (UINT)width * 4);
+    EXPECT_EQ(Describe({0, 0, 0}), Describe(Channels(front[(size_t)(kWindowY + 5) * width + kWindowX + 5])))
+        << "nothing presented yet";
+
+    ClearTo(0xFFFF0000);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    ClearTo(0xFF00FF00); // being drawn, not shown
+    ReadFront(&front, &width, &height);
+    auto at = [&](int x, int y) { return Channels(front[(size_t)y * width + x]); };
+    EXPECT_EQ(Describe({255, 0, 0}), Describe(at(kWindowX, kWindowY))) << "client area's top-left pixel";
+    EXPECT_EQ(Describe({255, 0, 0}), Describe(at(kWindowX + kWidth - 1, kWindowY + kHeight - 1)));
+    // Outside the window, the desktop: black where it cannot be read.
+    EXPECT_EQ(Describe({0, 0, 0}), Describe(at(kWindowX - 1, kWindowY)));
+    EXPECT_EQ(Describe({0, 0, 0}), Describe(at(kWindowX + kWidth, kWindowY + kHeight)));
+    EXPECT_EQ(0xFFu, front[(size_t)kWindowY * width + kWindowX] >> 24) << "opaque alpha";
+
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    ReadFront(&front, &width, &height);
+    EXPECT_EQ(Describe({0, 255, 0}), Describe(at(kWindowX + 10, kWindowY + 10)));
+}
+
+TEST_F(GlPresent, FullScreenR5G6B5BackBufferQuantisesAndFillsTheDisplay) {
+    ASSERT_EQ(D3D_OK, Create(FullScreenParams(320, 240, D3DFMT_R5G6B5)));
+    EXPECT_TRUE(FullScreen());
+    D3DDISPLAYMODE mode = {};
+    ASSERT_EQ(D3D_OK, device->GetDisplayMode(&mode));
+    EXPECT_EQ(D3DFMT_R5G6B5, mode.Format);
+    // 0x0C in five bits is 1 (reads back 0x08), in six bits 2 or 3 (0x08 or
+    // 0x0C), where eight bits would keep 0x0C.
+    const Rgb kQuantised = {0x08, 0x0A, 0x08};
+    ClearTo(0xFF0C0C0C);
+    ReadBack();
+    EXPECT_EQ(320, readWidth);
+    ExpectInterior(kQuantised, 2, 0);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    std::vector<DWORD> front;
+    int width, height;
+    ReadFront(&front, &width, &height);
+    ASSERT_EQ((int)mode.Width, width);
+    // The display keeps its 4:3 mode: the back buffer fills it whole.
+    for (int y : {0, height / 2, height - 1})
+        for (int x : {0, width / 2, width - 1})
+            EXPECT_TRUE(Near(Channels(front[(size_t)y * width + x]), kQuantised, 2))
+                << "at " << x << ", " << y << ": " << Describe(Channels(front[(size_t)y * width + x]));
+    device->Release();
+    device = nullptr;
+    EXPECT_FALSE(FullScreen()) << "releasing the device leaves full screen";
+}
+
+TEST_F(GlPresent, FullScreenOfAnotherAspectIsScaledWithBlackBars) {
+    ASSERT_EQ(D3D_OK, Create(FullScreenParams(400, 240, D3DFMT_X8R8G8B8)));
+    ClearTo(0xFF2080FF);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    std::vector<DWORD> front;
+    int width, height;
+    ReadFront(&front, &width, &height);
+    // 5:3 into the display: full width, bars above and below.
+    int shown = (width * 240 + 200) / 400, top = (height - shown) / 2;
+    ASSERT_GT(top, 4) << "the display is not 4:3 or narrower";
+    auto at = [&](int x, int y) { return Channels(front[(size_t)y * width + x]); };
+    EXPECT_EQ(Describe({0, 0, 0}), Describe(at(width / 2, top - 2))) << "bar above";
+    EXPECT_EQ(Describe({0, 0, 0}), Describe(at(width / 2, top + shown + 1))) << "bar below";
+    EXPECT_EQ(Describe({0x20, 0x80, 0xFF}), Describe(at(width / 2, top + 2)));
+    EXPECT_EQ(Describe({0x20, 0x80, 0xFF}), Describe(at(0, top + shown - 2)));
+    EXPECT_EQ(Describe({0x20, 0x80, 0xFF}), Describe(at(width - 1, height / 2)));
+}
+
+TEST_F(GlPresent, CopySwapEffectKeepsTheBackBufferAndTakesRectangles) {
+    D3DPRESENT_PARAMETERS p = WindowedParams();
+    p.SwapEffect = D3DSWAPEFFECT_COPY;
+    ASSERT_EQ(D3D_OK, Create(p));
+    ClearTo(0xFF804020);
+    RECT half = {0, 0, kWidth / 2, kHeight};
+    ASSERT_EQ(D3D_OK, device->Present(&half, &half, nullptr, nullptr));
+    ReadBack();
+    ExpectInterior({0x80, 0x40, 0x20}, 0, 0);
+    RECT outside = {0, 0, kWidth + 1, kHeight};
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->Present(&outside, nullptr, nullptr, nullptr));
+}
+
+TEST_F(GlPresent, DiscardSwapEffectRefusesRectanglesAndOtherWindows) {
+    ASSERT_EQ(D3D_OK, Create(WindowedParams()));
+    RECT rect = {0, 0, 10, 10};
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->Present(&rect, nullptr, nullptr, nullptr));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->Present(nullptr, nullptr, reinterpret_cast<HWND>(0x1234), nullptr));
+    EXPECT_EQ(D3D_OK, device->Present(nullptr, nullptr, hwnd, nullptr));
+}
+
+TEST_F(GlPresent, Direct3DCreate8WantsTheSdkVersion) {
+    EXPECT_EQ(nullptr, Direct3DCreate8(D3D_SDK_VERSION + 1));
+    D3DDISPLAYMODE mode = {};
+    EXPECT_EQ(D3DERR_INVALIDCALL, d3d->GetAdapterDisplayMode(1, &mode));
+    EXPECT_EQ(D3DERR_INVALIDCALL, d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, nullptr));
+    EXPECT_GT(desktop.Width, 0u);
+    EXPECT_EQ(D3DFMT_X8R8G8B8, desktop.Format) << "a 24-bit desktop";
+}
+
+} // namespace
+} // namespace gltest

@@ -1,0 +1,317 @@
+// Resources and calls of the OpenGL device: vertex-buffer locks (discard
+// keeps pending draws intact and reuses storage), textures and image
+// surfaces, reference counting, and the calls refused with
+// D3DERR_INVALIDCALL instead of reaching OpenGL with bad values.
+#include "tests/device/gl_device_fixture.h"
+
+namespace gltest {
+namespace {
+
+class GlResources : public GlDeviceTest {
+protected:
+    // Writes a screen-space rectangle of two triangles (strip) at p.
+    static void WriteRect(BYTE* p, float left, float right, D3DCOLOR color) {
+        Vertex quad[4] = {{left, 100, 0.5f, 0, 0, -1, color, 0, 0},
+                          {left, 20, 0.5f, 0, 0, -1, color, 0, 0},
+                          {right, 100, 0.5f, 0, 0, -1, color, 0, 0},
+                          {right, 20, 0.5f, 0, 0, -1, color, 0, 0}};
+        std::vector<BYTE> packed;
+        Pack(quad, 4, kFullFvf, &packed);
+        memcpy(p, packed.data(), packed.size());
+    }
+    static constexpr UINT kQuadBytes = 4 * 36;
+};
+
+TEST_F(GlResources, DiscardLocksLeaveWhatPendingDrawsReadIntact) {
+    CreateSceneDevice();
+    UseScreenProjection();
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(kQuadBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kFullFvf,
+                                                 D3DPOOL_DEFAULT, &buffer));
+    device->SetStreamSource(0, buffer, 36);
+    device->SetVertexShader(kFullFvf);
+    ClearTo(0xFF000000);
+    BYTE* first = nullptr;
+    ASSERT_EQ(D3D_OK, buffer->Lock(0, kQuadBytes, &first, D3DLOCK_DISCARD));
+    WriteRect(first, 10, 70, 0xFFFF0000);
+    buffer->Unlock();
+    ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+    BYTE* second = nullptr;
+    ASSERT_EQ(D3D_OK, buffer->Lock(0, kQuadBytes, &second, D3DLOCK_DISCARD));
+    EXPECT_NE(first, second) << "the first storage is still read by a draw of this frame";
+    WriteRect(second, 90, 150, 0xFF00FF00);
+    buffer->Unlock();
+    ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+    ReadBack();
+    EXPECT_EQ(Describe({255, 0, 0}), Describe(At(40, 60))) << "drawn from the first contents";
+    EXPECT_EQ(Describe({0, 255, 0}), Describe(At(120, 60))) << "drawn from the second contents";
+
+    // A plain lock waits for pending draws and keeps the contents.
+    BYTE* plain = nullptr;
+    ASSERT_EQ(D3D_OK, buffer->Lock(0, 0, &plain, 0));
+    EXPECT_EQ(second, plain);
+    std::vector<BYTE> expected(kQuadBytes);
+    WriteRect(expected.data(), 90, 150, 0xFF00FF00);
+    EXPECT_EQ(0, memcmp(expected.data(), plain, kQuadBytes));
+    buffer->Unlock();
+    device->SetStreamSource(0, nullptr, 0);
+    buffer->Release();
+}
+
+TEST_F(GlResources, DiscardStorageIsReusedOnceItsFramesAreDone) {
+    // Three recolourings a frame, as the overlay does: the storage in use
+    // settles at a few slots and stops growing.
+    CreateSceneDevice();
+    UseScreenProjection();
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(kQuadBytes, D3DUSAGE_DYNAMIC, kFullFvf, D3DPOOL_DEFAULT, &buffer));
+    GlVertexBuffer* gl = static_cast<GlVertexBuffer*>(buffer);
+    device->SetStreamSource(0, buffer, 36);
+    device->SetVertexShader(kFullFvf);
+    size_t slotsAfterWarmUp = 0;
+    const D3DCOLOR kColors[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    for (int frame = 0; frame < 60; ++frame) {
+        ClearTo(0xFF000000);
+        for (int i = 0; i < 3; ++i) {
+            BYTE* p = nullptr;
+            ASSERT_EQ(D3D_OK, buffer->Lock(0, kQuadBytes, &p, D3DLOCK_DISCARD));
+            WriteRect(p, 10.0f + 50 * i, 50.0f + 50 * i, kColors[i]);
+            buffer->Unlock();
+            device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        }
+        if (frame == 59) {
+            ReadBack();
+            EXPECT_EQ(Describe({255, 0, 0}), Describe(At(30, 60)));
+            EXPECT_EQ(Describe({0, 255, 0}), Describe(At(80, 60)));
+            EXPECT_EQ(Describe({0, 0, 255}), Describe(At(130, 60)));
+        }
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        if (frame == 10)
+            slotsAfterWarmUp = gl->SlotCount();
+    }
+    EXPECT_GE(slotsAfterWarmUp, 3u);
+    EXPECT_EQ(slotsAfterWarmUp, gl->SlotCount()) << "storage kept growing after warm-up";
+    EXPECT_LE(gl->SlotCount(), GlVertexBuffer::kMaxSlots);
+    device->SetStreamSource(0, nullptr, 0);
+    buffer->Release();
+}
+
+TEST_F(GlResources, VertexBufferLocksStayInsideTheBuffer) {
+    ASSERT_EQ(D3D_OK, Create(WindowedParams()));
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(96, 0, 0, D3DPOOL_DEFAULT, &buffer));
+    BYTE* p = reinterpret_cast<BYTE*>(1);
+    EXPECT_EQ(D3DERR_INVALIDCALL, buffer->Lock(97, 0, &p, 0));
+    EXPECT_EQ(nullptr, p);
+    EXPECT_EQ(D3DERR_INVALIDCALL, buffer->Lock(32, 65, &p, 0));
+    EXPECT_EQ(D3DERR_INVALIDCALL, buffer->Lock(0, 0, nullptr, 0));
+    EXPECT_EQ(D3DERR_INVALIDCALL, buffer->Unlock());
+    BYTE* whole = nullptr;
+    ASSERT_EQ(D3D_OK, buffer->Lock(0, 0, &whole, 0));
+    memset(whole, 0xAB, 96); // all of it is writable (ASan)
+    ASSERT_EQ(D3D_OK, buffer->Lock(32, 64, &p, D3DLOCK_NOOVERWRITE)) << "locks nest";
+    EXPECT_EQ(whole + 32, p);
+    EXPECT_EQ(D3D_OK, buffer->Unlock());
+    EXPECT_EQ(D3D_OK, buffer->Unlock());
+    EXPECT_EQ(D3DERR_INVALIDCALL, buffer->Unlock());
+    buffer->Release();
+    IDirect3DVertexBuffer8* none = reinterpret_cast<IDirect3DVertexBuffer8*>(1);
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->CreateVertexBuffer(0, 0, 0, D3DPOOL_DEFAULT, &none));
+    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->CreateVertexBuffer(16, 0, kFullFvf, D3DPOOL_DEFAULT, &none))
+        << "shorter than one vertex";
+}
+
+TEST_F(GlResources, DrawsAreRefusedWhereTheyWouldReadPastTheBuffer) {
+    CreateSceneDevice();
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(kQuadBytes, 0, kFullFvf, D3DPOOL_DEFAULT, &buffer));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2)) << "no stream source";
+    device->SetStreamSource(0, buffer, 36);
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2)) << "no vertex format";
+    device->SetVertexShader(kFullFvf);
+    EXPECT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+    struct Case {
+        D3DPRIMITIVETYPE type;
+        UINT start, count;
+    } refused[] = {
+        {D3DPT_TRIANGLESTRIP, 1, 2},          {D3DPT_TRIANGLESTRIP, 0, 3},
+        {D3DPT_TRIANGLELIST, 0, 2},           {D3DPT_TRIANGLESTRIP, 0xFFFFFFF0u, 2},
+        {D3DPT_TRIANGLELIST, 0, 0x60000000u}, {(D3DPRIMITIVETYPE)0, 0, 1},
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawPrimitive(c.type, c.start, c.count))
+            << "type " << c.type << ", start " << c.start << ", count " << c.count;
+    device->SetStreamSource(0, buffer, 16); // stride shorter than the format
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 1));
+    device->SetStreamSource(0, nullptr, 0);
+    buffer->Release();
+}
+
+TEST_F(GlResources, ReferencesAreCountedAndBindingsKeepReleasedResourcesUsable) {
+    EXPECT_EQ(2u, d3d->AddRef());
+    EXPECT_EQ(1u, d3d->Release());
+    ASSERT_EQ(D3D_OK, Create(WindowedParams()));
+    EXPECT_EQ(3u, d3d->AddRef()) << "the device holds the Direct3D object";
+    EXPECT_EQ(2u, d3d->Release());
+    EXPECT_EQ(2u, device->AddRef());
+    EXPECT_EQ(1u, device->Release());
+
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    UseScreenProjection();
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture));
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    *static_cast<DWORD*>(locked.pBits) = 0xFF00FF00;
+    texture->UnlockRect(0);
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(kQuadBytes, 0, kFullFvf, D3DPOOL_DEFAULT, &buffer));
+    BYTE* p = nullptr;
+    buffer->Lock(0, 0, &p, 0);
+    WriteRect(p, 10, 150, 0xFFFFFFFF);
+    buffer->Unlock();
+    EXPECT_EQ(4u, device->AddRef()) << "each resource holds its device";
+    EXPECT_EQ(3u, device->Release());
+    EXPECT_EQ(2u, texture->AddRef());
+    EXPECT_EQ(1u, texture->Release());
+
+    // Bound, then released by their owners: the device still draws with them.
+    device->SetTexture(0, texture);
+    device->SetStreamSource(0, buffer, 36);
+    device->SetVertexShader(kFullFvf);
+    EXPECT_EQ(0u, texture->Release());
+    EXPECT_EQ(0u, buffer->Release());
+    EXPECT_EQ(2u, device->AddRef()) << "a bound resource does not keep the device alive";
+    EXPECT_EQ(1u, device->Release());
+    ClearTo(0xFF000000);
+    EXPECT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+    ReadBack();
+    EXPECT_EQ(Describe({0, 255, 0}), Describe(At(80, 60)));
+    // Unbinding frees them; a device released with resources bound frees them too.
+    device->SetTexture(0, nullptr);
+    device->SetStreamSource(0, nullptr, 0);
+    ASSERT_EQ(D3D_OK, device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture));
+    device->SetTexture(0, texture);
+    texture->Release();
+}
+
+TEST_F(GlResources, TexturesCheckTheirLevelsAndLocks) {
+    ASSERT_EQ(D3D_OK, Create(WindowedParams()));
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateTexture(64, 16, 20, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture));
+    EXPECT_EQ(7u, texture->GetLevelCount()) << "no more levels than down to 1 x 1";
+    D3DSURFACE_DESC desc;
+    ASSERT_EQ(D3D_OK, texture->GetLevelDesc(6, &desc));
+    EXPECT_EQ(1u, desc.Width);
+    EXPECT_EQ(1u, desc.Height);
+    EXPECT_EQ(D3DFMT_X8R8G8B8, desc.Format);
+    EXPECT_EQ(D3DPOOL_MANAGED, desc.Pool);
+    EXPECT_EQ(D3DERR_INVALIDCALL, texture->GetLevelDesc(7, &desc));
+    D3DLOCKED_RECT whole, part;
+    ASSERT_EQ(D3D_OK, texture->LockRect(0, &whole, nullptr, 0));
+    EXPECT_GE(whole.Pitch, 64 * 4);
+    EXPECT_EQ(D3DERR_INVALIDCALL, texture->LockRect(0, &part, nullptr, 0)) << "already locked";
+    ASSERT_EQ(D3D_OK, texture->UnlockRect(0));
+    EXPECT_EQ(D3DERR_INVALIDCALL, texture->UnlockRect(0));
+    RECT rect = {8, 4, 16, 12};
+    ASSERT_EQ(D3D_OK, texture->LockRect(0, &part, &rect, 0));
+    EXPECT_EQ(static_cast<BYTE*>(whole.pBits) + 4 * whole.Pitch + 8 * 4, part.pBits);
+    texture->UnlockRect(0);
+    RECT outside = {0, 0, 65, 1};
+    EXPECT_EQ(D3DERR_INVALIDCALL, texture->LockRect(0, &part, &outside, 0));
+    EXPECT_EQ(D3DERR_INVALIDCALL, texture->LockRect(7, &part, nullptr, 0));
+    texture->Release();
+
+    struct Case {
+        const char* what;
+        UINT width, height;
+        D3DFORMAT format;
+    } refused[] = {{"zero width", 0, 16, D3DFMT_A8R8G8B8},
+                   {"a depth format", 16, 16, D3DFMT_D16},
+                   {"beyond the largest texture", 1u << 20, 4, D3DFMT_A8R8G8B8},
+                   {"from a negative size", (UINT)-64, 64, D3DFMT_A8R8G8B8}};
+    for (const Case& c : refused) {
+        texture = reinterpret_cast<IDirect3DTexture8*>(1);
+        EXPECT_LT(device->CreateTexture(c.width, c.height, 1, 0, c.format, D3DPOOL_DEFAULT, &texture), 0) << c.what;
+        EXPECT_EQ(nullptr, texture) << c.what;
+    }
+    texture = nullptr;
+    EXPECT_EQ(D3D_OK, device->CreateTexture(4, 4, 1, 0, D3DFMT_R5G6B5, D3DPOOL_DEFAULT, &texture));
+    texture->Release();
+}
+
+TEST_F(GlResources, ImageSurfacesHaveAlignedRowsAndGuardTheirLock) {
+    ASSERT_EQ(D3D_OK, Create(WindowedParams()));
+    IDirect3DSurface8* surface = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateImageSurface(100, 10, D3DFMT_A8R8G8B8, &surface));
+    D3DSURFACE_DESC desc;
+    ASSERT_EQ(D3D_OK, surface->GetDesc(&desc));
+    EXPECT_EQ(100u, desc.Width);
+    EXPECT_EQ(10u, desc.Height);
+    EXPECT_EQ(D3DFMT_A8R8G8B8, desc.Format);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(D3D_OK, surface->LockRect(&locked, nullptr, D3DLOCK_READONLY));
+    EXPECT_EQ(448, locked.Pitch) << "400 bytes of pixels in rows of 64-byte multiples";
+    memset(locked.pBits, 0, (size_t)locked.Pitch * 10); // all rows addressable (ASan)
+    EXPECT_EQ(D3DERR_INVALIDCALL, surface->LockRect(&locked, nullptr, 0));
+    EXPECT_EQ(D3D_OK, surface->UnlockRect());
+    EXPECT_EQ(D3DERR_INVALIDCALL, surface->UnlockRect());
+    // The front buffer goes only into an A8R8G8B8 surface of the display's size.
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->GetFrontBuffer(surface));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->GetFrontBuffer(nullptr));
+    surface->Release();
+    ASSERT_EQ(D3D_OK, device->CreateImageSurface(desktop.Width, desktop.Height, D3DFMT_X8R8G8B8, &surface));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->GetFrontBuffer(surface));
+    surface->Release();
+    surface = reinterpret_cast<IDirect3DSurface8*>(1);
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->CreateImageSurface(16, 16, D3DFMT_D24X8, &surface));
+    EXPECT_EQ(nullptr, surface);
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->CreateImageSurface(0, 16, D3DFMT_A8R8G8B8, &surface));
+}
+
+TEST_F(GlResources, StateCallsRecordAndRefuseOutOfRangeValues) {
+    D3DPRESENT_PARAMETERS p = WindowedParams();
+    p.EnableAutoDepthStencil = FALSE;
+    ASSERT_EQ(D3D_OK, Create(p));
+    D3DMATRIX m = Identity();
+    m._41 = 3;
+    m._23 = 0.5f;
+    for (D3DTRANSFORMSTATETYPE state : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_TEXTURE0}) {
+        ASSERT_EQ(D3D_OK, device->SetTransform(state, &m));
+        D3DMATRIX got;
+        ASSERT_EQ(D3D_OK, device->GetTransform(state, &got));
+        EXPECT_EQ(0, memcmp(&m, &got, sizeof m)) << "transform " << state;
+        m._41 += 1;
+    }
+    D3DMATRIX got;
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->SetTransform((D3DTRANSFORMSTATETYPE)1, &m));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->GetTransform((D3DTRANSFORMSTATETYPE)1, &got));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->SetTransform(D3DTS_WORLD, nullptr));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->SetRenderState((D3DRENDERSTATETYPE)256, 0));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->SetTextureStageState(8, D3DTSS_COLOROP, D3DTOP_DISABLE));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->SetTextureStageState(0, (D3DTEXTURESTAGESTATETYPE)32, 0));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->SetTexture(8, nullptr));
+    D3DLIGHT8 light = {};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->SetLight(8, &light));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->SetLight(0, nullptr));
+    light.Type = (D3DLIGHTTYPE)7;
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->SetLight(0, &light));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->SetMaterial(nullptr));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->SetStreamSource(1, nullptr, 0));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE)) << "not drawn here";
+    EXPECT_EQ(D3D_OK, device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->EndScene());
+    EXPECT_EQ(D3D_OK, device->BeginScene());
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->BeginScene());
+    EXPECT_EQ(D3D_OK, device->EndScene());
+    // Without a depth buffer there is no depth to clear.
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1, 0));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1, 0));
+    EXPECT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0));
+}
+
+} // namespace
+} // namespace gltest
