@@ -73,6 +73,9 @@ struct SdlWindowRecord {
     bool maximized;
     int sizeWidth;  // client size last told by WM_SIZE, to drop repeats of it
     int sizeHeight;
+    bool placed;  // a client position was asked for (not CW_USEDEFAULT)
+    int clientX;  // that position, in screen coordinates
+    int clientY;
     Uint64 serial;  // creation order: the newest live window is the main window
 };
 

@@ -39,12 +39,35 @@ Uint32 SdlFlagsForStyle(DWORD style)
     return flags;
 }
 
+// SDL keeps the client area where asked only once it knows the window
+// manager's frame (_NET_FRAME_EXTENTS, which comes after mapping); a position
+// set before that places the frame there instead. So after the first showing
+// wait briefly for the frame and set the position again.
+void PlaceClientAfterShow(SdlWindowRecord* rec)
+{
+    if (!rec->placed || !SdlStyleDecorated((DWORD)rec->style))
+        return;
+    Uint64 deadline = SDL_GetTicks64() + 200;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    for (;;) {
+        SDL_PumpEvents();
+        if (SDL_GetWindowBordersSize(rec->window, &top, &left, &bottom, &right) != 0)
+            return;  // the driver has no frames (offscreen): the position stands
+        if (top || left || bottom || right || SDL_GetTicks64() >= deadline)
+            break;
+        SDL_Delay(1);
+    }
+    SdlTrace("frame of the window manager: left %d top %d right %d bottom %d", left, top, right, bottom);
+    SDL_SetWindowPosition(rec->window, rec->clientX, rec->clientY);
+}
+
 void ShowSdlWindow(SdlWindowRecord* rec, bool show)
 {
     rec->visible = show;
     if (show) {
         rec->style |= WS_VISIBLE;
         SDL_ShowWindow(rec->window);
+        PlaceClientAfterShow(rec);
     } else {
         rec->style &= ~WS_VISIBLE;
         SDL_HideWindow(rec->window);
@@ -291,6 +314,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     rec->style = (LONG)(style & ~(DWORD)WS_VISIBLE);
     rec->sizeWidth = gotWidth;
     rec->sizeHeight = gotHeight;
+    rec->placed = x != CW_USEDEFAULT;
+    rec->clientX = clientX;
+    rec->clientY = clientY;
     HWND hwnd = rec->hwnd;
 
     // Windows hands WM_CREATE a CREATESTRUCT; the program never reads it.
@@ -374,8 +400,12 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int 
     if (!rec)
         return FALSE;
     SdlFrame f = SdlFrameMetrics((DWORD)rec->style);
-    if (!(flags & SWP_NOMOVE))
-        SDL_SetWindowPosition(rec->window, x + f.left, y + f.top);
+    if (!(flags & SWP_NOMOVE)) {
+        rec->placed = true;
+        rec->clientX = x + f.left;
+        rec->clientY = y + f.top;
+        SDL_SetWindowPosition(rec->window, rec->clientX, rec->clientY);
+    }
     if (!(flags & SWP_NOSIZE)) {
         int w = SDL_max(cx - f.left - f.right, 1);
         int h = SDL_max(cy - f.top - f.bottom, 1);

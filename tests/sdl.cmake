@@ -1,0 +1,27 @@
+# Tests of the Win32-shaped layer over SDL2: resources without video (unit),
+# translation and synchronous messages on SDL's offscreen driver with pushed
+# events (device), and boxes, cursor and placement on a real X display (x11).
+
+# Icon 101 regenerates to the committed include.
+add_executable(sdl_icon_generator ${CMAKE_SOURCE_DIR}/tools/make_icon.cpp)
+add_test(NAME sdl.icon_regenerates_committed_bytes
+  COMMAND sh -c "\"$1\" \"$2\" && cmp \"$2\" \"$3\"" sh
+    $<TARGET_FILE:sdl_icon_generator> ${CMAKE_CURRENT_BINARY_DIR}/icon101.inc
+    ${CMAKE_SOURCE_DIR}/platform/sdl/icon101.inc)
+
+add_executable(sdl_unit_test ${CMAKE_CURRENT_SOURCE_DIR}/unit/sdl_resources_test.cpp)
+target_link_libraries(sdl_unit_test PRIVATE korvalen_platform_sdl GTest::gtest_main)
+gtest_discover_tests(sdl_unit_test TEST_PREFIX sdl.)
+
+# No X server for these: offscreen video, and no display for message boxes.
+add_executable(sdl_device_test ${CMAKE_CURRENT_SOURCE_DIR}/device/sdl_messages_test.cpp)
+target_link_libraries(sdl_device_test PRIVATE korvalen_platform_sdl GTest::gtest_main)
+gtest_discover_tests(sdl_device_test TEST_PREFIX sdl.
+  PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY=")
+
+# On the X display the test command provides (DISPLAY); they fail without one.
+# The pointer and the focus are the display's, so the cases take turns.
+add_executable(sdl_x11_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/sdl_x11_test.cpp)
+target_link_libraries(sdl_x11_test PRIVATE korvalen_platform_sdl GTest::gtest_main)
+gtest_discover_tests(sdl_x11_test TEST_PREFIX sdl.x11.
+  PROPERTIES LABELS x11 ENVIRONMENT "SDL_VIDEODRIVER=x11" RESOURCE_LOCK x11_pointer_and_focus TIMEOUT 30)

@@ -1,0 +1,305 @@
+// The Win32 layer on a real X display with a window manager: message boxes
+// answered from another process with xdotool, the cursor position and count,
+// and a window placed as the program places it. Needs DISPLAY; fails without.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sdl/sdl_backend.h"
+#include "platform/win32.h"
+
+namespace {
+
+struct Logged {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Logged> g_log;
+
+LRESULT CALLBACK ProgramLikeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    g_log.push_back({message, wParam, lParam});
+    switch (message) {
+    case WM_SIZE:
+    case WM_ACTIVATE:
+    case WM_CLOSE:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        return 0;
+    default:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+void PumpFor(int milliseconds)
+{
+    Uint32 end = SDL_GetTicks() + (Uint32)milliseconds;
+    MSG msg;
+    while (!SDL_TICKS_PASSED(SDL_GetTicks(), end)) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        SDL_Delay(10);
+    }
+}
+
+// A shell command that waits (up to 10 s) for a viewable window with exactly
+// this name and presses the key in it, then prints status=0; else status=1.
+// (The box's name is a UTF8_STRING, which xdotool's search does not match.)
+std::string AnswerBoxCommand(const std::string& caption, const std::string& key)
+{
+    return "for i in $(seq 100); do "
+           "id=$(xwininfo -root -tree | grep -F '\"" + caption + "\"' | awk '{print $1}' | head -n 1); "
+           "if [ -n \"$id\" ] && xwininfo -id $id | grep -q IsViewable; then "
+           "xdotool key --window $id " + key + " && echo status=0; exit; fi; sleep 0.1; done; echo status=1";
+}
+
+unsigned long XWindowOf(HWND hwnd)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(SdlWindowFromHwnd(hwnd), &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return (unsigned long)info.info.x11.window;
+}
+
+// A number from xwininfo's output, after its label.
+int Field(const std::string& text, const std::string& label)
+{
+    size_t at = text.find(label);
+    return at == std::string::npos ? -99999 : std::atoi(text.c_str() + at + label.size());
+}
+
+class SdlX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        ASSERT_TRUE(display && display[0]) << "DISPLAY is not set: these tests need an X server with a window "
+                                              "manager (the test command starts Xvfb and openbox)";
+        ASSERT_TRUE(SdlVideoInit()) << "cannot open X display " << display << ": " << SDL_GetError();
+        ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+    }
+
+    HWND CreateShownLikeProgram(int width, int height, const char* className)
+    {
+        WNDCLASSEXA wc = {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = ProgramLikeProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.lpszClassName = className;
+        wc.hIconSm = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101));
+        if (!RegisterClassExA(&wc))
+            return nullptr;
+        RECT r;
+        SetRect(&r, 0, 0, width, height);
+        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+        HWND hwnd = CreateWindowExA(0, className, className, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                    nullptr);
+        if (!hwnd)
+            return nullptr;
+        SetWindowPos(hwnd, HWND_NOTOPMOST, r.left + 20, r.top + 30, r.right - r.left, r.bottom - r.top,
+                     SWP_SHOWWINDOW);
+        ShowWindow(hwnd, SW_SHOW);
+        SetForegroundWindow(hwnd);
+        SetFocus(hwnd);
+        return hwnd;
+    }
+
+    void Destroy(HWND hwnd, const char* className)
+    {
+        EXPECT_TRUE(DestroyWindow(hwnd));
+        EXPECT_TRUE(UnregisterClassA(className, GetModuleHandleA(nullptr)));
+        PumpFor(50);
+    }
+};
+
+struct BoxCase {
+    const char* caption;
+    UINT type;
+    const char* key;
+    int expected;
+};
+
+TEST_F(SdlX11Test, MessageBoxAppearsWithItsCaptionAndAnswersByKey)
+{
+    const BoxCase cases[] = {
+        {"Korvalen box yes", MB_YESNO | MB_ICONQUESTION, "Return", IDYES},
+        {"Korvalen box no", MB_YESNO | MB_ICONQUESTION, "Escape", IDNO},
+        {"Korvalen box ok", MB_OK | MB_ICONERROR, "Escape", IDOK},
+    };
+    for (const BoxCase& c : cases) {
+        std::string found;
+        std::thread answer([&] { found = RunCommand(AnswerBoxCommand(c.caption, c.key)); });
+        int result = MessageBoxA(nullptr, "Would you like to\r\nanswer?", c.caption, c.type);
+        answer.join();
+        EXPECT_NE(found.find("status=0"), std::string::npos) << c.caption << ": no box of that name; got: " << found;
+        EXPECT_EQ(result, c.expected) << c.caption << ": after " << c.key;
+    }
+}
+
+TEST_F(SdlX11Test, FocusReturnsToTheMainWindowAfterABox)
+{
+    HWND hwnd = CreateShownLikeProgram(320, 200, "FocusClass");
+    ASSERT_NE(hwnd, nullptr);
+    PumpFor(300);
+    std::thread answer([] { RunCommand(AnswerBoxCommand("Focus box", "Return")); });
+    EXPECT_EQ(MessageBoxA(nullptr, "text", "Focus box", MB_OK), IDOK);
+    answer.join();
+    bool focused = false;
+    for (int i = 0; i < 100 && !focused; ++i) {
+        PumpFor(20);
+        focused = (SDL_GetWindowFlags(SdlWindowFromHwnd(hwnd)) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    }
+    EXPECT_TRUE(focused) << "expected the keyboard focus back on the main window";
+    Destroy(hwnd, "FocusClass");
+}
+
+TEST_F(SdlX11Test, CursorPositionIsReadBackWithMotionSince)
+{
+    ASSERT_TRUE(SetCursorPos(300, 200));
+    POINT p = {-1, -1};
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 300);
+    EXPECT_EQ(p.y, 200);
+
+    RunCommand("xdotool mousemove_relative -- 15 -7");
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 315) << "expected the set position plus the motion";
+    EXPECT_EQ(p.y, 193);
+
+    ASSERT_TRUE(SetCursorPos(640, 512));
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 640);
+    EXPECT_EQ(p.y, 512);
+    std::string where = RunCommand("xdotool getmouselocation");
+    EXPECT_NE(where.find("x:640 y:512"), std::string::npos) << "the X pointer itself moved; xdotool: " << where;
+}
+
+TEST_F(SdlX11Test, CursorIsShownWhileTheCountIsNotNegative)
+{
+    const struct {
+        BOOL show;
+        int count;
+        int sdl;
+    } steps[] = {{FALSE, -1, SDL_DISABLE}, {FALSE, -2, SDL_DISABLE}, {TRUE, -1, SDL_DISABLE},
+                 {TRUE, 0, SDL_ENABLE},    {TRUE, 1, SDL_ENABLE},    {FALSE, 0, SDL_ENABLE}};
+    for (const auto& s : steps) {
+        EXPECT_EQ(ShowCursor(s.show), s.count);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), s.sdl) << "at count " << s.count;
+    }
+}
+
+TEST_F(SdlX11Test, ClientAreaLandsWherePlacedWithTheIcon)
+{
+    g_log.clear();
+    HWND hwnd = CreateShownLikeProgram(640, 480, "PlaceClass");
+    ASSERT_NE(hwnd, nullptr);
+    unsigned long xid = XWindowOf(hwnd);
+    ASSERT_NE(xid, 0u);
+    std::string info;
+    for (int i = 0; i < 50; ++i) {
+        PumpFor(40);
+        info = RunCommand("xwininfo -id " + std::to_string(xid));
+        if (Field(info, "Absolute upper-left X:") == 20 && Field(info, "Absolute upper-left Y:") == 30)
+            break;
+    }
+    EXPECT_EQ(Field(info, "Absolute upper-left X:"), 20) << info;
+    EXPECT_EQ(Field(info, "Absolute upper-left Y:"), 30) << info;
+    EXPECT_EQ(Field(info, "Width:"), 640) << info;
+    EXPECT_EQ(Field(info, "Height:"), 480) << info;
+    EXPECT_NE(info.find("IsViewable"), std::string::npos) << info;
+    RECT rc;
+    ASSERT_TRUE(GetClientRect(hwnd, &rc));
+    EXPECT_EQ(rc.right, 640);
+    EXPECT_EQ(rc.bottom, 480);
+    std::string icon = RunCommand("xprop -id " + std::to_string(xid) + " _NET_WM_ICON | head -c 200");
+    EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << "expected the 32 x 32 icon; xprop: " << icon;
+    // The window manager's own events told nothing new about the size.
+    int sizes = 0;
+    for (const Logged& m : g_log)
+        if (m.message == WM_SIZE) {
+            ++sizes;
+            EXPECT_EQ(m.lParam, (LPARAM)(640 | (480 << 16)));
+        }
+    EXPECT_EQ(sizes, 1) << "one WM_SIZE, from CreateWindowExA";
+    Destroy(hwnd, "PlaceClass");
+}
+
+TEST_F(SdlX11Test, MinimiseRestoreAndCloseThroughTheWindowManager)
+{
+    HWND hwnd = CreateShownLikeProgram(400, 300, "WmClass");
+    ASSERT_NE(hwnd, nullptr);
+    std::string xid = std::to_string(XWindowOf(hwnd));
+    PumpFor(300);
+
+    g_log.clear();
+    RunCommand("xdotool windowminimize --sync " + xid);
+    bool minimised = false;
+    for (int i = 0; i < 100 && !minimised; ++i) {
+        PumpFor(20);
+        for (const Logged& m : g_log)
+            minimised |= m.message == WM_SIZE && m.wParam == SIZE_MINIMIZED;
+    }
+    ASSERT_TRUE(minimised) << "expected WM_SIZE SIZE_MINIMIZED";
+    PumpFor(100);
+    int lastActivate = -1;
+    for (const Logged& m : g_log)
+        if (m.message == WM_ACTIVATE)
+            lastActivate = HIWORD(m.wParam);
+    EXPECT_EQ(lastActivate, 1) << "expected WM_ACTIVATE telling minimised";
+    RECT rc;
+    ASSERT_TRUE(GetClientRect(hwnd, &rc));
+    EXPECT_EQ(rc.right, 0);
+
+    g_log.clear();
+    RunCommand("xdotool windowactivate --sync " + xid);
+    bool restored = false;
+    for (int i = 0; i < 100 && !restored; ++i) {
+        PumpFor(20);
+        for (const Logged& m : g_log)
+            restored |= m.message == WM_SIZE && m.lParam == (LPARAM)(400 | (300 << 16));
+    }
+    EXPECT_TRUE(restored) << "expected WM_SIZE with the real size";
+    lastActivate = -1;
+    for (const Logged& m : g_log)
+        if (m.message == WM_ACTIVATE)
+            lastActivate = HIWORD(m.wParam);
+    EXPECT_EQ(lastActivate, 0) << "expected WM_ACTIVATE telling not minimised";
+
+    g_log.clear();
+    RunCommand("wmctrl -i -c " + xid);
+    PumpFor(500);
+    int closes = 0;
+    for (const Logged& m : g_log)
+        closes += m.message == WM_CLOSE;
+    EXPECT_EQ(closes, 1) << "the close box gives one WM_CLOSE";
+    Destroy(hwnd, "WmClass");
+}
+
+}  // namespace
