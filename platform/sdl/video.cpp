@@ -70,6 +70,11 @@ bool SdlVideoInit()
     }
     // Character messages come from TranslateMessage, not from an input method.
     SDL_StopTextInput();
+    // Every window of ours is an OpenGL one. Loaded once here, the library
+    // stays loaded while windows come and go (each F4 switch), instead of
+    // being unloaded with the last window and loaded again with the next.
+    if (SDL_GL_LoadLibrary(nullptr) != 0)
+        SdlTrace("SDL_GL_LoadLibrary failed: %s", SDL_GetError());
     SdlTrace("video driver %s", SDL_GetCurrentVideoDriver());
     g_videoState = 1;
     return true;
