@@ -1,12 +1,37 @@
 // The mouse cursor: ShowCursor's display count, and the position in screen
-// coordinates through SDL's global mouse state and warping. No cursor shapes
-// beyond SDL's default arrow.
+// coordinates from SDL's mouse state or X's pointer, moved by warping. No
+// cursor shapes beyond SDL's default arrow.
 #include "platform/sdl/sdl_private.h"
 
 namespace {
 
 int g_cursorCount = 0;  // Windows' display count: shown while >= 0
 POINT g_lastCursor = {0, 0};
+
+// While the pointer is inside one of our windows, SDL's position from the
+// motion events (our warps included) is exact and costs no X round trip.
+// SDL clamps it to the window's edge when the pointer is outside (a held
+// button keeps sending motion), so a point on the edge is asked of X.
+bool PointerInsideOurWindow(POINT* point)
+{
+    SDL_Window* focus = SDL_GetMouseFocus();
+    if (!focus)
+        return false;
+    bool ours = false;
+    for (const SdlWindowRecord& w : g_sdlWindows)
+        ours |= w.hwnd && w.window == focus && !w.minimized;
+    if (!ours)
+        return false;
+    int x = 0, y = 0, width = 0, height = 0, left = 0, top = 0;
+    SDL_GetMouseState(&x, &y);
+    SDL_GetWindowSize(focus, &width, &height);
+    if (x <= 0 || y <= 0 || x >= width - 1 || y >= height - 1)
+        return false;
+    SDL_GetWindowPosition(focus, &left, &top);
+    point->x = left + x;
+    point->y = top + y;
+    return true;
+}
 
 }  // namespace
 
@@ -34,12 +59,14 @@ BOOL WINAPI GetCursorPos(POINT* point)
 {
     if (!point || !SdlVideoInit())
         return FALSE;
-    // SDL caches the global position and refreshes it from the events.
+    // SDL learns of motion and of our warps from the events: pump first.
     SDL_PumpEvents();
-    int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    point->x = x;
-    point->y = y;
+    if (!PointerInsideOurWindow(point)) {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        point->x = x;
+        point->y = y;
+    }
     g_lastCursor = *point;
     return TRUE;
 }
@@ -48,6 +75,13 @@ BOOL WINAPI SetCursorPos(int x, int y)
 {
     if (!SdlVideoInit())
         return FALSE;
+    // Already there (the pointer is still where the last warp put it): no
+    // warp, and no X round trip. Motion not yet pumped is kept, not undone.
+    POINT now;
+    if (PointerInsideOurWindow(&now) && now.x == x && now.y == y) {
+        g_lastCursor = now;
+        return TRUE;
+    }
     if (SDL_WarpMouseGlobal(x, y) != 0) {
         SdlTraceUnhandled("SDL_WarpMouseGlobal unsupported by the video driver", 0);
         return FALSE;

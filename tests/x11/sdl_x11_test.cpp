@@ -201,6 +201,47 @@ TEST_F(SdlX11Test, CursorPositionIsReadBackWithMotionSince)
     EXPECT_NE(where.find("x:640 y:512"), std::string::npos) << "the X pointer itself moved; xdotool: " << where;
 }
 
+// Inside our window the position comes from SDL's events, outside from X:
+// both must agree with where X has the pointer, also while a held button
+// drags it out of the window (where SDL clamps its own position to the edge).
+TEST_F(SdlX11Test, CursorPositionOverOurWindowFollowsThePointer)
+{
+    HWND hwnd = CreateShownLikeProgram(400, 300, "CursorClass");  // client at (20,30)-(420,330)
+    ASSERT_NE(hwnd, nullptr);
+    PumpFor(200);
+    const struct {
+        const char* what;
+        const char* xdotool;  // run after warping to (220,180), the centre of the client area
+        int x, y;
+    } steps[] = {
+        {"still", nullptr, 220, 180},
+        {"moved inside", "mousemove_relative -- 31 -17", 251, 163},
+        {"moved out", "mousemove_relative -- 400 0", 620, 180},
+        {"dragged out with a button held", "mousedown 1 mousemove_relative -- 0 400 mouseup 1", 220, 580},
+        {"onto the edge", "mousemove_relative -- -200 0", 20, 180},
+    };
+    for (const auto& step : steps) {
+        ASSERT_TRUE(SetCursorPos(220, 180));
+        POINT p = {-1, -1};
+        ASSERT_TRUE(GetCursorPos(&p));
+        EXPECT_EQ(p.x, 220) << step.what << ": after the warp";
+        EXPECT_EQ(p.y, 180) << step.what << ": after the warp";
+        // A second warp to the same place changes nothing.
+        ASSERT_TRUE(SetCursorPos(220, 180));
+        if (step.xdotool)
+            RunCommand(std::string("xdotool ") + step.xdotool);
+        ASSERT_TRUE(GetCursorPos(&p));
+        EXPECT_EQ(p.x, step.x) << step.what;
+        EXPECT_EQ(p.y, step.y) << step.what;
+        std::string where = RunCommand("xdotool getmouselocation");
+        EXPECT_NE(where.find("x:" + std::to_string(step.x) + " y:" + std::to_string(step.y) + " "),
+                  std::string::npos)
+            << step.what << ": X has the pointer at " << where;
+        PumpFor(30);
+    }
+    Destroy(hwnd, "CursorClass");
+}
+
 TEST_F(SdlX11Test, CursorIsShownWhileTheCountIsNotNegative)
 {
     const struct {
