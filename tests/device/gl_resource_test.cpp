@@ -297,7 +297,7 @@ TEST_F(GlResources, StateCallsRecordAndRefuseOutOfRangeValues) {
     light.Type = D3DLIGHT_DIRECTIONAL;
     EXPECT_EQ(D3DERR_INVALIDCALL, device->SetLight(8, &light));
     EXPECT_EQ(D3DERR_INVALIDCALL, device->SetLight(0, nullptr));
-    light.Type = (D3DLIGHTTYPE)7;
+    light.Type = (D3DLIGHTTYPE)0; // in the enumeration's range, no light type
     EXPECT_EQ(D3DERR_INVALIDCALL, device->SetLight(0, &light));
     EXPECT_EQ(D3DERR_INVALIDCALL, device->SetMaterial(nullptr));
     EXPECT_EQ(D3DERR_INVALIDCALL, device->SetStreamSource(1, nullptr, 0));

@@ -118,7 +118,7 @@ TEST(GlTranslate, VertexCountsPerPrimitiveTypeNeverWrap) {
     EXPECT_EQ(2u, GlVertexCount(D3DPT_POINTLIST, 2));
     EXPECT_EQ(0u, GlVertexCount(D3DPT_TRIANGLELIST, 0x60000000u)) << "3 x count overflows 32 bits";
     EXPECT_EQ(0u, GlVertexCount(D3DPT_TRIANGLESTRIP, 0xFFFFFFFFu));
-    EXPECT_EQ(0u, GlVertexCount((D3DPRIMITIVETYPE)9, 2));
+    EXPECT_EQ(0u, GlVertexCount((D3DPRIMITIVETYPE)7, 2));
 }
 
 TEST(GlTranslate, TextureFormatsUploadDirect3DsByteOrder) {
