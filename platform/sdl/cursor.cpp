@@ -3,6 +3,10 @@
 // cursor shapes beyond SDL's default arrow.
 #include "platform/sdl/sdl_private.h"
 
+#ifdef KORVALEN_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
 namespace {
 
 int g_cursorCount = 0;  // Windows' display count: shown while >= 0
@@ -33,6 +37,37 @@ bool PointerInsideOurWindow(POINT* point)
     return true;
 }
 
+// Elsewhere SDL's global position is a cache refreshed by XInput2 events,
+// which may not have come yet; X itself knows where the pointer is now.
+bool QueryPointerOfX(POINT* point)
+{
+#ifdef KORVALEN_HAVE_X11
+    static Display* display = nullptr;  // our own connection, kept for the run
+    static bool unavailable = false;
+    if (unavailable)
+        return false;
+    if (!display) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || SDL_strcmp(driver, "x11") != 0 || !(display = XOpenDisplay(nullptr))) {
+            unavailable = true;
+            return false;
+        }
+    }
+    Window root, child;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY,
+                       &mask))
+        return false;  // on another screen: SDL's answer will do
+    point->x = rootX;
+    point->y = rootY;
+    return true;
+#else
+    (void)point;
+    return false;
+#endif
+}
+
 }  // namespace
 
 void SdlNoteCursor(int x, int y)
@@ -61,7 +96,7 @@ BOOL WINAPI GetCursorPos(POINT* point)
         return FALSE;
     // SDL learns of motion and of our warps from the events: pump first.
     SDL_PumpEvents();
-    if (!PointerInsideOurWindow(point)) {
+    if (!PointerInsideOurWindow(point) && !QueryPointerOfX(point)) {
         int x = 0, y = 0;
         SDL_GetGlobalMouseState(&x, &y);
         point->x = x;

@@ -230,6 +230,7 @@ TEST_F(SdlX11Test, CursorPositionOverOurWindowFollowsThePointer)
         ASSERT_TRUE(SetCursorPos(220, 180));
         if (step.xdotool)
             RunCommand(std::string("xdotool ") + step.xdotool);
+        SDL_Delay(20);  // the server's events take a moment to reach us
         ASSERT_TRUE(GetCursorPos(&p));
         EXPECT_EQ(p.x, step.x) << step.what;
         EXPECT_EQ(p.y, step.y) << step.what;
