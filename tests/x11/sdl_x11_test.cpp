@@ -163,21 +163,31 @@ TEST_F(SdlX11Test, MessageBoxAppearsWithItsCaptionAndAnswersByKey)
     }
 }
 
-TEST_F(SdlX11Test, FocusReturnsToTheMainWindowAfterABox)
+// The main window is the newest of ours; it gets the focus after a box even
+// when another window had it before (the window manager alone would give it
+// back to that one).
+TEST_F(SdlX11Test, FocusGoesToTheMainWindowAfterABox)
 {
-    HWND hwnd = CreateShownLikeProgram(320, 200, "FocusClass");
-    ASSERT_NE(hwnd, nullptr);
-    PumpFor(300);
+    HWND older = CreateShownLikeProgram(200, 150, "OlderClass");
+    ASSERT_NE(older, nullptr);
+    HWND main = CreateShownLikeProgram(320, 200, "FocusClass");
+    ASSERT_NE(main, nullptr);
+    PumpFor(200);
+    RunCommand("xdotool windowactivate --sync " + std::to_string(XWindowOf(older)));
+    PumpFor(200);
+    ASSERT_TRUE(SDL_GetWindowFlags(SdlWindowFromHwnd(older)) & SDL_WINDOW_INPUT_FOCUS) << "set-up: focus elsewhere";
+
     std::thread answer([] { RunCommand(AnswerBoxCommand("Focus box", "Return")); });
     EXPECT_EQ(MessageBoxA(nullptr, "text", "Focus box", MB_OK), IDOK);
     answer.join();
     bool focused = false;
     for (int i = 0; i < 100 && !focused; ++i) {
         PumpFor(20);
-        focused = (SDL_GetWindowFlags(SdlWindowFromHwnd(hwnd)) & SDL_WINDOW_INPUT_FOCUS) != 0;
+        focused = (SDL_GetWindowFlags(SdlWindowFromHwnd(main)) & SDL_WINDOW_INPUT_FOCUS) != 0;
     }
-    EXPECT_TRUE(focused) << "expected the keyboard focus back on the main window";
-    Destroy(hwnd, "FocusClass");
+    EXPECT_TRUE(focused) << "expected the keyboard focus on the main window";
+    Destroy(main, "FocusClass");
+    Destroy(older, "OlderClass");
 }
 
 TEST_F(SdlX11Test, CursorPositionIsReadBackWithMotionSince)
@@ -290,6 +300,16 @@ TEST_F(SdlX11Test, ClientAreaLandsWherePlacedWithTheIcon)
             EXPECT_EQ(m.lParam, (LPARAM)(640 | (480 << 16)));
         }
     EXPECT_EQ(sizes, 1) << "one WM_SIZE, from CreateWindowExA";
+
+    // The full-screen style takes the decorations away, the window style gives them back.
+    SDL_Window* window = SdlWindowFromHwnd(hwnd);
+    SetWindowLongA(hwnd, GWL_STYLE, (LONG)(WS_POPUP | WS_VISIBLE | WS_SYSMENU));
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS);
+    EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE);
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
+    SetWindowLongA(hwnd, GWL_STYLE, (LONG)(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS);
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE);
     Destroy(hwnd, "PlaceClass");
 }
 
