@@ -122,13 +122,21 @@ Image Render(int size)
                 double level = 7.0 - 3.0 * (y + 0.5) / size;
                 int base = (int)std::floor(level);
                 double frac = level - base;
-                out = frac * 16 > kBayer[y & 3][x & 3] ? base + 1 : base;
+                // At 16 x 16 a dither is noise: bands instead.
+                if (size < 32)
+                    out = frac >= 0.5 ? base + 1 : base;
+                else
+                    out = frac * 16 > kBayer[y & 3][x & 3] ? base + 1 : base;
                 if (out > 7)
                     out = 7;
                 break;
             }
             case kTop:
-                out = touchesBackground || touchesOutside ? 9 : ((touchesLeft || at(x, y + 1) == kRight) ? 13 : 12);
+                if (touchesBackground || touchesOutside)
+                    out = 9;
+                else
+                    // A light rim along the front edges, where there is room for one.
+                    out = size >= 32 && (touchesLeft || at(x, y + 1) == kRight) ? 13 : 12;
                 break;
             case kLeft:
                 out = touchesBackground || touchesOutside ? 9 : 11;
