@@ -392,9 +392,10 @@ HRESULT RecordingVertexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, BYTE** o
     if (sizeToLock == 0) sizeToLock = length - (offsetToLock < length ? offsetToLock : length);  // 0: to the end
     if (offsetToLock >= length || sizeToLock > length - offsetToLock) return D3DERR_INVALIDCALL;
     if ((flags & D3DLOCK_DISCARD) && device && device->discardMovesStorage) {
-        // New storage while the old still exists, so the address surely differs.
+        // New storage; the old is kept, so the address differs from every earlier one.
         std::vector<uint8_t> fresh(length, kFreshByte);
         data.swap(fresh);
+        retired.push_back(std::move(fresh));
     }
     ++lockCount;
     *out = data.data() + offsetToLock;

@@ -126,6 +126,9 @@ public:
     UINT length;
     DWORD usage, fvf;
     std::vector<uint8_t> data;  // current storage; a moving discard lock replaces it
+    // Storage replaced by moving discard locks, kept so that no later storage
+    // can reuse an address handed out before.
+    std::vector<std::vector<uint8_t>> retired;
     int lockCount = 0;          // locks not yet unlocked
     ULONG refCount = 1;
     ULONG AddRef() override;
