@@ -87,6 +87,7 @@ protected:
     static constexpr int kWindowX = 40, kWindowY = 30;
 
     void SetUp() override {
+        g_glCheck = true; // glGetError after every GL batch, counted below
         instance = GetModuleHandleA(nullptr);
         WNDCLASSEXA wc = {};
         wc.cbSize = sizeof wc;
@@ -116,7 +117,7 @@ protected:
         if (hwnd)
             DestroyWindow(hwnd);
         UnregisterClassA("GlDeviceTest", instance);
-        EXPECT_EQ(errorsBefore, GlErrorCount()) << "OpenGL reported errors (KORVALEN_GL_CHECK)";
+        EXPECT_EQ(errorsBefore, GlErrorCount()) << "OpenGL reported errors";
     }
 
     D3DPRESENT_PARAMETERS WindowedParams() const {
