@@ -8,17 +8,12 @@ namespace e2e {
 namespace {
 
 // A pixel belongs to the block when it stands out of the fog grey.
-const int kBlockThreshold = 6;
+const int kBlockThreshold = 4;
 
 struct BlockView {
     double cx = 0, cy = 0;  // centre of the block's pixels
     int pixels = 0;
 };
-
-bool Measure(const Image& shot, BlockView* v) {
-    v->pixels = CountNotGrey(shot, kSceneRegion, kBlockThreshold);
-    return Centroid(shot, kSceneRegion, kBlockThreshold, &v->cx, &v->cy);
-}
 
 class CameraTest : public KorvalenTest {
 protected:
@@ -26,12 +21,26 @@ protected:
         ASSERT_NO_FATAL_FAILURE(KorvalenTest::SetUp());
         ASSERT_NO_FATAL_FAILURE(StartWindowed());
     }
+    // From the start the near layer is wider than the picture, and its columns
+    // repeat: 10 units back (400 ms of Down) the whole block lies inside it,
+    // so its centre follows every turn.
+    void BackOff() {
+        HoldFor({"Down"}, 400);
+        Settle();
+    }
     void View(BlockView* v) {
         Image shot = ClientShot();
         ASSERT_FALSE(shot.Empty());
-        ASSERT_TRUE(Measure(shot, v)) << "the cube block is not in the picture";
+        v->pixels = CountNotGrey(shot, kSceneRegion, kBlockThreshold);
+        ASSERT_TRUE(Centroid(shot, kSceneRegion, kBlockThreshold, &v->cx, &v->cy))
+            << "the cube block is not in the picture";
     }
 };
+
+std::string Describe(const BlockView& v) {
+    return "centre (" + std::to_string(int(v.cx)) + ", " + std::to_string(int(v.cy)) + "), " +
+           std::to_string(v.pixels) + " pixels";
+}
 
 enum class Effect { kMovesLeft, kMovesRight, kMovesUp, kMovesDown, kGrows, kShrinks };
 
@@ -47,7 +56,6 @@ struct CameraCase {
 };
 
 void PrintTo(const CameraCase& c, std::ostream* os) { *os << c.name; }
-
 
 CameraCase Keys(const char* name, std::vector<std::string> keys, int ms, Effect e) {
     return {name, std::move(keys), 0, 0, 0, ms, e};
@@ -73,28 +81,38 @@ protected:
 TEST_P(CameraMoveTest, MovesTheBlockInThePicture) {
     const CameraCase& c = GetParam();
     BlockView before, after;
+    BackOff();
     ASSERT_NO_FATAL_FAILURE(View(&before));
     Act(c);
     Settle();
     ASSERT_NO_FATAL_FAILURE(View(&after));
+    // Turning by 15 to 22 degrees moves the block by 190 to 300 pixels, the
+    // other way across or up and down, and not along the other axis.
+    std::string seen = "from " + Describe(before) + " to " + Describe(after);
     switch (c.effect) {
     case Effect::kMovesLeft:
-        EXPECT_LT(after.cx, before.cx - 40) << "centre x from " << before.cx << " to " << after.cx;
+        EXPECT_LT(after.cx, before.cx - 80) << seen;
+        EXPECT_NEAR(after.cy, before.cy, 25) << seen;
         break;
     case Effect::kMovesRight:
-        EXPECT_GT(after.cx, before.cx + 40) << "centre x from " << before.cx << " to " << after.cx;
+        EXPECT_GT(after.cx, before.cx + 80) << seen;
+        EXPECT_NEAR(after.cy, before.cy, 25) << seen;
         break;
     case Effect::kMovesUp:
-        EXPECT_LT(after.cy, before.cy - 30) << "centre y from " << before.cy << " to " << after.cy;
+        EXPECT_LT(after.cy, before.cy - 60) << seen;
+        EXPECT_NEAR(after.cx, before.cx, 25) << seen;
         break;
     case Effect::kMovesDown:
-        EXPECT_GT(after.cy, before.cy + 30) << "centre y from " << before.cy << " to " << after.cy;
+        EXPECT_GT(after.cy, before.cy + 60) << seen;
+        EXPECT_NEAR(after.cx, before.cx, 25) << seen;
         break;
     case Effect::kGrows:
-        EXPECT_GT(after.pixels, before.pixels * 6 / 5) << "pixels from " << before.pixels << " to " << after.pixels;
+        EXPECT_GT(after.pixels, before.pixels * 3 / 2) << seen;
+        EXPECT_NEAR(after.cx, before.cx, 25) << seen;
         break;
     case Effect::kShrinks:
-        EXPECT_LT(after.pixels, before.pixels * 4 / 5) << "pixels from " << before.pixels << " to " << after.pixels;
+        EXPECT_LT(after.pixels, before.pixels * 3 / 4) << seen;
+        EXPECT_NEAR(after.cx, before.cx, 25) << seen;
         break;
     }
 }
@@ -110,43 +128,46 @@ INSTANTIATE_TEST_SUITE_P(
                       Pointer("PointerRightTurnsRight", 150, 0, Effect::kMovesLeft),
                       Pointer("PointerLeftTurnsLeft", -150, 0, Effect::kMovesRight),
                       Pointer("PointerDownLooksDown", 0, 150, Effect::kMovesUp),
+                      Pointer("PointerUpLooksUp", 0, -150, Effect::kMovesDown),
                       Button("LeftButtonFliesForward", 1, 250, Effect::kGrows),
                       Button("RightButtonFliesBack", 3, 300, Effect::kShrinks)),
     [](const ::testing::TestParamInfo<CameraCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CameraTest, ShiftSlowsTheKeys) {
+    // 300 ms of Right: 22.5 degrees, or 4.5 with Shift (about 300 and 57 pixels).
     BlockView start, slow, reset, fast;
+    BackOff();
     ASSERT_NO_FATAL_FAILURE(View(&start));
-    HoldFor({"shift", "Right"}, 400);
+    HoldFor({"shift", "Right"}, 300);
     Settle();
     ASSERT_NO_FATAL_FAILURE(View(&slow));
-    HoldFor({"r"}, 100);
-    Settle();
+    Press("r");
+    BackOff();
     ASSERT_NO_FATAL_FAILURE(View(&reset));
-    HoldFor({"Right"}, 400);
+    HoldFor({"Right"}, 300);
     Settle();
     ASSERT_NO_FATAL_FAILURE(View(&fast));
     double slowShift = start.cx - slow.cx, fastShift = reset.cx - fast.cx;
-    EXPECT_GT(slowShift, 10) << "with Shift the camera still turns";
+    EXPECT_GT(slowShift, 20) << "with Shift the camera still turns";
     EXPECT_GT(fastShift, 2.5 * slowShift) << "slow " << slowShift << " px, fast " << fastShift << " px";
 }
 
 TEST_F(CameraTest, RPutsTheCameraBack) {
     BlockView start, reset;
     ASSERT_NO_FATAL_FAILURE(View(&start));
-    // Turn far to the right and fly: the block leaves the picture.
+    // Turn far to the right and fly on: the block leaves the picture.
     HoldFor({"Right"}, 1400);
     HoldFor({"Up"}, 200);
     Settle();
     Image away = ClientShot();
     ASSERT_FALSE(away.Empty());
     EXPECT_LT(CountNotGrey(away, kSceneRegion, kBlockThreshold), start.pixels / 20);
-    HoldFor({"r"}, 100);
+    Press("r");
     Settle();
     ASSERT_NO_FATAL_FAILURE(View(&reset));
-    EXPECT_NEAR(reset.cx, start.cx, 30);
-    EXPECT_NEAR(reset.cy, start.cy, 30);
-    EXPECT_NEAR(reset.pixels, start.pixels, start.pixels / 4);
+    EXPECT_NEAR(reset.cx, start.cx, 20) << Describe(start) << " at the start, " << Describe(reset) << " after R";
+    EXPECT_NEAR(reset.cy, start.cy, 20) << Describe(start) << " at the start, " << Describe(reset) << " after R";
+    EXPECT_NEAR(reset.pixels, start.pixels, start.pixels / 10);
 }
 
 }  // namespace

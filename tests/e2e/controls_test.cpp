@@ -8,7 +8,8 @@
 namespace e2e {
 namespace {
 
-bool IsWhite(const Rgb& p) { return p.r >= 240 && p.g >= 240 && p.b >= 240; }
+// Fogged cubes stay below 180; the help's letters, screen-blended white, rise above 200.
+bool IsWhite(const Rgb& p) { return p.r >= 200 && p.g >= 200 && p.b >= 200; }
 bool IsColoured(const Rgb& p) { return Chroma(p) > 8; }
 bool IsBelowFog(const Rgb& p) { return p.r < 110 && p.g < 110 && p.b < 110; }
 bool IsDarkerThanFog(const Rgb& p) { return (p.r + p.g + p.b) < 3 * 125; }
@@ -45,7 +46,10 @@ protected:
 };
 
 TEST_F(ControlsTest, FogEquationsOrderTheHaze) {
-    // Near faces at depth 10 to 20: linear leaves most colour, exp2 least.
+    // 10 units back the faces lie 20 to 50 deep; at 20 the linear fog keeps
+    // 0.34 of the colour, the exponential 0.14, the exponential squared 0.02.
+    HoldFor({"Down"}, 400);
+    Settle();
     Image exp = ClientShot();
     ChooseFog("2");
     Image exp2 = ClientShot();
@@ -56,8 +60,8 @@ TEST_F(ControlsTest, FogEquationsOrderTheHaze) {
     ASSERT_FALSE(exp.Empty() || exp2.Empty() || linear.Empty() || expAgain.Empty());
     double mExp = MeanGreyDistance(exp, kSceneRegion), mExp2 = MeanGreyDistance(exp2, kSceneRegion);
     double mLinear = MeanGreyDistance(linear, kSceneRegion), mExpAgain = MeanGreyDistance(expAgain, kSceneRegion);
-    EXPECT_GT(mLinear, 1.3 * mExp) << "linear " << mLinear << " against exp " << mExp;
-    EXPECT_GT(mExp, 1.2 * mExp2) << "exp " << mExp << " against exp2 " << mExp2;
+    EXPECT_GT(mLinear, 1.5 * mExp) << "linear " << mLinear << " against exp " << mExp;
+    EXPECT_GT(mExp, 2.0 * mExp2) << "exp " << mExp << " against exp2 " << mExp2;
     EXPECT_NEAR(mExpAgain, mExp, 0.2 * mExp) << "key 1 brings the exponential fog back";
 }
 

@@ -50,10 +50,15 @@ protected:
     bool Running();
     std::string Log() const;
 
-    // Input to the main window (window_), by X keysym names.
-    void Press(const std::string& keys) { x_.Key(window_, keys); }
+    // Input to the main window (window_), by X keysym names. The program polls
+    // its key table once per frame, after the queue is empty: a press and a
+    // release handled in the same turn would go unseen, so a press is held for
+    // a few frames, as a hand does.
+    void Press(const std::string& keys) { HoldFor({keys}, 80); }
     void Hold(const std::string& keys) { x_.KeyDown(window_, keys); }
-    void Release(const std::string& keys) { x_.KeyUp(window_, keys); }
+    // Releases to the main window as it is now: F4 may have replaced the one
+    // the key went down in, and the release must reach the keyboard all the same.
+    void Release(const std::string& keys);
     // Holds keys for about ms milliseconds, then releases them in reverse order.
     void HoldFor(const std::vector<std::string>& keys, int ms);
     // Lets the program draw a few frames with the input given so far.

@@ -26,7 +26,7 @@ std::string ScreenshotName(size_t n) {
 }
 
 bool IsFogGrey(const Rgb& p) { return p.r == 128 && p.g == 128 && p.b == 128; }
-bool IsWhite(const Rgb& p) { return p.r >= 240 && p.g >= 240 && p.b >= 240; }
+bool IsWhite(const Rgb& p) { return p.r >= 200 && p.g >= 200 && p.b >= 200; }
 
 class ScreenshotTest : public KorvalenTest {
 protected:

@@ -15,7 +15,7 @@ protected:
     void Answer(const std::string& caption, const std::string& key) {
         unsigned long box = x_.WaitWindow(caption, 10000);
         ASSERT_NE(box, 0u) << "no question box \"" << caption << "\" appeared";
-        x_.Key(box, key);
+        x_.KeyToActive(box, key);
         ASSERT_TRUE(x_.WaitNoWindow(caption, 5000)) << "the question box stayed open after " << key;
     }
 

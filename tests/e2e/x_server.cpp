@@ -16,16 +16,6 @@ namespace {
 const int kStartTimeoutMs = 10000;
 const int kPollMs = 25;
 
-// Escapes the characters that are special in an extended regular expression.
-std::string RegexQuote(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 int FieldAfter(const std::string& text, const std::string& label, bool* found) {
     size_t at = text.find(label);
     if (at == std::string::npos) {
@@ -103,14 +93,21 @@ CommandResult XServer::Tool(const std::vector<std::string>& argv, int timeoutMs)
 }
 
 std::vector<unsigned long> XServer::FindWindows(const std::string& title) const {
+    // wmctrl -l lists the managed windows with their _NET_WM_NAME, one a line:
+    // "0x00e00002  0 host Title". xdotool search --name reads only WM_NAME and
+    // cannot match the UTF8_STRING names SDL gives its message boxes.
     std::vector<unsigned long> windows;
-    CommandResult found = Tool({"xdotool", "search", "--onlyvisible", "--name", "^" + RegexQuote(title) + "$"});
-    std::istringstream lines(found.out);
-    unsigned long id;
-    while (lines >> id) {
-        // xdotool matches regardless of case; captions here are compared exactly.
-        CommandResult name = Tool({"xdotool", "getwindowname", std::to_string(id)});
-        if (name.status == 0 && name.out == title + "\n") windows.push_back(id);
+    CommandResult list = Tool({"wmctrl", "-l"});
+    std::istringstream lines(list.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string id, desktop, host;
+        if (!(fields >> id >> desktop >> host)) continue;
+        std::string name;
+        std::getline(fields, name);
+        if (!name.empty() && name[0] == ' ') name.erase(0, 1);
+        if (name == title) windows.push_back(std::strtoul(id.c_str(), nullptr, 16));
     }
     return windows;
 }
@@ -149,6 +146,10 @@ WindowGeometry XServer::Geometry(unsigned long window) const {
 
 void XServer::Key(unsigned long window, const std::string& keys) const {
     Tool({"xdotool", "key", "--window", WindowId(window), keys});
+}
+
+void XServer::KeyToActive(unsigned long window, const std::string& keys) const {
+    Tool({"xdotool", "windowactivate", "--sync", WindowId(window), "key", keys});
 }
 
 void XServer::KeyDown(unsigned long window, const std::string& keys) const {

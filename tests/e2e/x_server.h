@@ -49,8 +49,13 @@ public:
     // Geometry of a window from xwininfo; viewable false when it cannot be read.
     WindowGeometry Geometry(unsigned long window) const;
 
-    // Keys by X keysym names ("F12", "Up", "ctrl+l").
+    // Keys by X keysym names ("F12", "Up", "ctrl+l") for the window: xdotool
+    // types them on the keyboard (XTEST) while the window has the focus, and
+    // sends them to the window (XSendEvent) while it has not.
     void Key(unsigned long window, const std::string& keys) const;
+    // Activates the window, waits for the focus and types through XTEST: SDL's
+    // message boxes read only the keyboard's own events.
+    void KeyToActive(unsigned long window, const std::string& keys) const;
     void KeyDown(unsigned long window, const std::string& keys) const;
     void KeyUp(unsigned long window, const std::string& keys) const;
     // Pointer in screen coordinates, and buttons (1 left, 3 right).
