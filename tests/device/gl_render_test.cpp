@@ -86,8 +86,10 @@ TEST_F(GlRender, FogOnATiltedQuadVariesWithDepthPerPixel) {
 
 TEST_F(GlRender, DirectionalLightShadesByTheAngleToTheLight) {
     CreateSceneDevice();
+    // Diffuse material of three strengths, so each channel shows the cosine.
+    const float kDiffuse[3] = {1.0f, 0.5f, 0.25f};
     D3DMATERIAL8 material = {};
-    material.Diffuse = {1, 1, 1, 1};
+    material.Diffuse = {kDiffuse[0], kDiffuse[1], kDiffuse[2], 1};
     material.Ambient = {1, 1, 1, 1};
     device->SetMaterial(&material);
     D3DLIGHT8 light = {};
@@ -102,12 +104,12 @@ TEST_F(GlRender, DirectionalLightShadesByTheAngleToTheLight) {
     const float kHalf = 0.8660254f;
     struct Case {
         float nx, ny, nz;
-        int expected; // 0x20 ambient plus 255 x cos, clamped
+        float cosine; // between the normal and the direction toward the light
     } cases[] = {
-        {0, 0, -1, 255},         // facing the viewer and the light
-        {1, 0, 0, 0x20},         // edge-on: ambient only
-        {kHalf, 0, -0.5f, 0xA0}, // 60 degrees: 0x20 + 127.5
-        {0, 0, 1, 0x20},         // turned away
+        {0, 0, -1, 1},         // facing the viewer and the light
+        {1, 0, 0, 0},          // edge-on: ambient only
+        {kHalf, 0, -0.5f, 0.5f}, // 60 degrees
+        {0, 0, 1, 0},          // turned away: no negative light
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "normal " << c.nx << ", " << c.ny << ", " << c.nz);
@@ -115,7 +117,10 @@ TEST_F(GlRender, DirectionalLightShadesByTheAngleToTheLight) {
         // No diffuse in the format: the material's colours are used.
         DrawFacingQuad(10, 0, c.nx, c.ny, c.nz, D3DFVF_XYZ | D3DFVF_NORMAL);
         ReadBack();
-        ExpectInterior({c.expected, c.expected, c.expected}, 2);
+        int expected[3];
+        for (int i = 0; i < 3; ++i)
+            expected[i] = std::min(255, (int)std::lround(0x20 + 255 * kDiffuse[i] * c.cosine));
+        ExpectInterior({expected[0], expected[1], expected[2]}, 2);
     }
 }
 
@@ -231,6 +236,41 @@ TEST_F(GlRender, AStageWithoutATextureReadsOpaqueWhite) {
     DrawFacingQuad(10, 0xFF806040); // default stage 0: MODULATE, TEXTURE x CURRENT
     ReadBack();
     ExpectInterior({0x80, 0x60, 0x40}, 1);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    ClearTo(0xFF000000);
+    DrawFacingQuad(10, 0xFF806040);
+    ReadBack();
+    ExpectInterior({255, 255, 255}, 0);
+}
+
+TEST_F(GlRender, MissingAlphaChannelsReadAsOpaque) {
+    // X8 formats have no alpha: Direct3D reads 1 from an X8R8G8B8 texture and
+    // back buffer, whatever the unused byte holds.
+    CreateSceneDevice();
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    ClearTo(0x00000000); // alpha 0 asked for
+    DrawFacingQuad(10, 0xFF40C080);
+    ReadBack();
+    ExpectInterior({0x40, 0xC0, 0x80}, 0);
+
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateTexture(1, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture));
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    *static_cast<DWORD*>(locked.pBits) = 0x00FFFFFF;
+    texture->UnlockRect(0);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    ClearTo(0xFF000000);
+    DrawFacingQuad(10, 0xFFFFFFFF);
+    ReadBack();
+    ExpectInterior({255, 255, 255}, 0);
+    device->SetTexture(0, nullptr);
+    texture->Release();
 }
 
 TEST_F(GlRender, TextBlendIsSourceTimesInverseDestinationPlusDestinationTimesSourceAlpha) {
@@ -279,8 +319,11 @@ TEST_F(GlRender, DepthTestComparesDepthsWrittenEarlier) {
     DrawFacingQuad(10, 0xFF00FF00);
     ReadBack();
     ExpectInterior({0, 255, 0}, 0);
-    // Clear writes depth even with depth writes off, as Direct3D does.
+    // Clear writes depth even while depth writes are off, as Direct3D does.
+    ClearTo(0xFF000000);
+    DrawFacingQuad(5, 0xFFFF0000); // depth of the near quad
     device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    DrawFacingQuad(5, 0xFFFF0000); // a draw, so OpenGL has writes off too
     ClearTo(0xFF000000);
     device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     DrawFacingQuad(50, 0xFF00FF00);
