@@ -22,10 +22,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartWindowed());
     }
     // From the start the near layer is wider than the picture, and its columns
-    // repeat: 10 units back (400 ms of Down) the whole block lies inside it,
+    // repeat: 7.5 units back (300 ms of Down) the whole block lies inside it,
     // so its centre follows every turn.
     void BackOff() {
-        HoldFor({"Down"}, 400);
+        HoldFor({"Down"}, 300);
         Settle();
     }
     void View(BlockView* v) {
@@ -124,13 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Keys("PageDownLooksDown", {"Next"}, 300, Effect::kMovesUp),
                       Keys("PageUpLooksUp", {"Prior"}, 300, Effect::kMovesDown),
                       Keys("UpFliesForward", {"Up"}, 250, Effect::kGrows),
-                      Keys("DownFliesBack", {"Down"}, 300, Effect::kShrinks),
+                      Keys("DownFliesBack", {"Down"}, 250, Effect::kShrinks),
                       Pointer("PointerRightTurnsRight", 150, 0, Effect::kMovesLeft),
                       Pointer("PointerLeftTurnsLeft", -150, 0, Effect::kMovesRight),
                       Pointer("PointerDownLooksDown", 0, 150, Effect::kMovesUp),
                       Pointer("PointerUpLooksUp", 0, -150, Effect::kMovesDown),
                       Button("LeftButtonFliesForward", 1, 250, Effect::kGrows),
-                      Button("RightButtonFliesBack", 3, 300, Effect::kShrinks)),
+                      Button("RightButtonFliesBack", 3, 250, Effect::kShrinks)),
     [](const ::testing::TestParamInfo<CameraCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CameraTest, ShiftSlowsTheKeys) {

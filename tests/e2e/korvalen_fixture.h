@@ -54,7 +54,7 @@ protected:
     // its key table once per frame, after the queue is empty: a press and a
     // release handled in the same turn would go unseen, so a press is held for
     // a few frames, as a hand does.
-    void Press(const std::string& keys) { HoldFor({keys}, 80); }
+    void Press(const std::string& keys) { HoldFor({keys}, 120); }
     void Hold(const std::string& keys) { x_.KeyDown(window_, keys); }
     // Releases to the main window as it is now: F4 may have replaced the one
     // the key went down in, and the release must reach the keyboard all the same.

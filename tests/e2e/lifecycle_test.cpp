@@ -84,6 +84,8 @@ TEST_F(LifecycleTest, TwentySwitchesInARow) {
         ASSERT_TRUE(full ? WaitFullScreen(&g) : WaitWindowed(&g))
             << "switch " << i << " to " << (full ? "full screen" : "window") << ": " << Describe(g);
         ASSERT_EQ(x_.FindWindows("Korvalen").size(), 1u) << "one main window after switch " << i;
+        // A new device compiles its shaders in its first frames: let them pass.
+        SleepMs(250);
     }
     ASSERT_TRUE(Running());
     g = x_.Geometry(window_);
