@@ -968,6 +968,7 @@ HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usag
 
 HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                      IDirect3DVertexBuffer8** vertexBuffer) {
+    (void)usage; // DYNAMIC or not, every buffer takes discard locks
     if (!vertexBuffer)
         return D3DERR_INVALIDCALL;
     *vertexBuffer = nullptr;
@@ -979,7 +980,7 @@ HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOO
             return D3DERR_INVALIDCALL;
     }
     MakeCurrent();
-    GlVertexBuffer* created = new (std::nothrow) GlVertexBuffer(this, length, usage, fvf);
+    GlVertexBuffer* created = new (std::nothrow) GlVertexBuffer(this, length);
     if (!created)
         return E_OUTOFMEMORY;
     if (!created->Init()) {

@@ -172,10 +172,11 @@ private:
 // The storage behind a vertex buffer: GL buffer objects mapped once,
 // persistently and coherently, so Lock and Unlock make no GL call. A discard
 // lock moves to another slot whose draws have finished, keeping the old
-// slot's contents for the draws still reading them.
+// slot's contents for the draws still reading them. Usage flags change
+// nothing: every buffer can take discard locks.
 class GlVertexBuffer final : public IDirect3DVertexBuffer8, public GlResource {
 public:
-    GlVertexBuffer(GlDevice* device, UINT length, DWORD usage, DWORD fvf);
+    GlVertexBuffer(GlDevice* device, UINT length);
     ~GlVertexBuffer() override;
     bool Init();
     ULONG AddRef() override { return AddRefResource(); }
@@ -200,8 +201,6 @@ private:
     bool AddSlot();
 
     UINT length;
-    DWORD usage;
-    DWORD fvf;
     Slot slots[kMaxSlots];
     size_t slotCount;
     size_t current;

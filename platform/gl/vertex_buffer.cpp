@@ -5,8 +5,8 @@
 
 #include "platform/gl/gl_private.h"
 
-GlVertexBuffer::GlVertexBuffer(GlDevice* device, UINT length, DWORD usage, DWORD fvf)
-    : GlResource(device), length(length), usage(usage), fvf(fvf), slotCount(0), current(0), lockCount(0) {
+GlVertexBuffer::GlVertexBuffer(GlDevice* device, UINT length)
+    : GlResource(device), length(length), slotCount(0), current(0), lockCount(0) {
     memset(slots, 0, sizeof slots);
 }
 
