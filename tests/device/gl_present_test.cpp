@@ -4,6 +4,10 @@
 // bars, and the front-buffer copy of the last presented frame.
 #include "tests/device/gl_device_fixture.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 namespace gltest {
 namespace {
 
@@ -230,6 +234,17 @@ TEST_F(GlPresent, Direct3DCreate8WantsTheSdkVersion) {
     EXPECT_EQ(D3DERR_INVALIDCALL, d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, nullptr));
     EXPECT_GT(desktop.Width, 0u);
     EXPECT_EQ(D3DFMT_X8R8G8B8, desktop.Format) << "a 24-bit desktop";
+}
+
+TEST(GlNoDisplay, Direct3DCreate8IsNullWithoutADisplay) {
+    // A fresh process, so that SDL starts with a driver that cannot open.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+            _exit(Direct3DCreate8(D3D_SDK_VERSION) == nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
