@@ -11,3 +11,8 @@ struct AllocCounts {
 };
 
 AllocCounts ReadAllocCounts();
+
+// While recording, each heap allocation on the calling thread stores the
+// address it was called from (up to capacity). Returns the number stored.
+void StartAllocRecording(void** callers, int capacity);
+int StopAllocRecording();

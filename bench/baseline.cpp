@@ -136,7 +136,7 @@ bool Baseline::Create(int width, int height, const char** error) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);  // the program runs with colorbit 16: D3DFMT_D16
     window_ = SDL_CreateWindow("korvalen baseline", 0, 0, width, height, SDL_WINDOW_OPENGL);
     if (window_) context_ = SDL_GL_CreateContext(window_);
     // Leave the attributes as SDL starts with them, for the device's next window.

@@ -8,6 +8,7 @@
 //
 // Runs on SDL's offscreen video driver unless SDL_VIDEODRIVER says otherwise.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/globals.h"
@@ -63,6 +66,31 @@ double Fps(const std::vector<double>& times) {
     double sum = 0;
     for (double t : times) sum += t;
     return sum > 0 ? 1000.0 * double(times.size()) / sum : 0;
+}
+
+// Who allocates: the callers of the heap functions recorded over a few frames,
+// counted per frame by the library (or, in this executable, the function) they lie in.
+std::map<std::string, double> AllocSites(void** callers, int n, int frames) {
+    std::map<std::string, double> sites;
+    for (int i = 0; i < n; ++i) {
+        Dl_info info;
+        std::string where = "?";
+        if (dladdr(callers[i], &info) && info.dli_fname) {
+            where = info.dli_fname;
+            where = where.substr(where.rfind('/') + 1);
+            if (where.find("korvalen_bench") != std::string::npos)
+                where += std::string(" ") + (info.dli_sname ? info.dli_sname : "?");
+        }
+        sites[where] += 1.0 / frames;
+    }
+    return sites;
+}
+
+void PrintSites(const char* size, const char* side, const std::map<std::string, double>& sites) {
+    std::printf("%-10s %-9s heap allocations per frame by caller:", size, side);
+    if (sites.empty()) std::printf(" none");
+    for (const auto& s : sites) std::printf(" %s %.2f;", s.first.c_str(), s.second);
+    std::printf("\n");
 }
 
 void PrintSide(const char* size, const Side& s) {
@@ -166,9 +194,23 @@ bool RunSize(const Options& o, int width, int height) {
         baselineBlock(n, true);
     }
 
+    // A few more frames of each side with the callers of the heap recorded.
+    const int kTraceFrames = 20;
+    static void* callers[1 << 16];
+    SDL_GL_MakeCurrent(programWindow, programContext);
+    StartAllocRecording(callers, 1 << 16);
+    for (int i = 0; i < kTraceFrames; ++i) ProgramFrame();
+    std::map<std::string, double> programSites = AllocSites(callers, StopAllocRecording(), kTraceFrames);
+    baseline.MakeCurrent();
+    StartAllocRecording(callers, 1 << 16);
+    for (int i = 0; i < kTraceFrames; ++i) BaselineFrame(&baseline, baselineSeconds);
+    std::map<std::string, double> baselineSites = AllocSites(callers, StopAllocRecording(), kTraceFrames);
+
     PrintSide(size, program);
     PrintSide(size, base);
     std::printf("%-10s ratio program/baseline: fps %.3f\n", size, Fps(program.times) / Fps(base.times));
+    PrintSites(size, "program", programSites);
+    PrintSites(size, "baseline", baselineSites);
 
     owner.reset();
     SDL_GL_MakeCurrent(programWindow, programContext);

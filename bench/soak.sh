@@ -8,7 +8,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" 2>/dev/null && pwd) || { echo "soak: no build directory ${1:-$root/build}" >&2; exit 1; }
 bin=$build/korvalen
 seconds=${SOAK_SECONDS:-600}
 warmup=10

@@ -25,15 +25,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(KorvalenTest::SetUp());
         ASSERT_NO_FATAL_FAILURE(StartWindowed());
     }
-    // A screenshot taken while keys are held down.
-    Image ShotHolding(const std::vector<std::string>& keys) {
-        for (const std::string& k : keys) Hold(k);
-        Settle();
-        Image shot = ClientShot();
-        for (auto k = keys.rbegin(); k != keys.rend(); ++k) Release(*k);
-        Settle();
-        return shot;
-    }
     void ChooseFog(const std::string& key) {
         HoldFor({key}, 100);
         Settle();

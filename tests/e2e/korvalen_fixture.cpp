@@ -224,4 +224,13 @@ Image KorvalenTest::ClientShot() {
     return desktop.Crop({g.x, g.y, g.width, g.height});
 }
 
+Image KorvalenTest::ShotHolding(const std::vector<std::string>& keys) {
+    for (const std::string& k : keys) Hold(k);
+    Settle();
+    Image shot = ClientShot();
+    for (auto k = keys.rbegin(); k != keys.rend(); ++k) Release(*k);
+    Settle();
+    return shot;
+}
+
 }  // namespace e2e

@@ -71,6 +71,8 @@ protected:
     Image Screenshot();
     // The client area of the main window cut out of a screenshot.
     Image ClientShot();
+    // The same, taken while keys are held down.
+    Image ShotHolding(const std::vector<std::string>& keys);
 
     std::vector<std::string> ScreenshotFiles() const;  // screenNNN.bmp present, sorted
 

@@ -96,6 +96,39 @@ TEST_F(LifecycleTest, TwentySwitchesInARow) {
     EXPECT_EQ(code, 0);
 }
 
+bool IsBright(const Rgb& p) { return p.r >= 200 && p.g >= 200 && p.b >= 200; }
+
+TEST_F(LifecycleTest, RebuildKeepsFogAndLanguageAndResetsTheCamera) {
+    ASSERT_NO_FATAL_FAILURE(StartWindowed());
+    Image start = ClientShot();
+    ASSERT_FALSE(start.Empty());
+    double startX = 0, startY = 0;
+    ASSERT_TRUE(Centroid(start, kSceneRegion, 4, &startX, &startY));
+    // Linear fog, Slovak texts, the camera turned and moved away.
+    HoldFor({"3"}, 100);
+    HoldFor({"ctrl", "l"}, 100);
+    HoldFor({"Left", "Up"}, 300);
+    WindowGeometry g;
+    Press("F4");
+    ASSERT_TRUE(WaitFullScreen(&g)) << Describe(g);
+    SleepMs(250);
+    Press("F4");
+    ASSERT_TRUE(WaitWindowed(&g)) << Describe(g);
+    SleepMs(250);
+    Image after = ClientShot();
+    Image help = ShotHolding({"h"});
+    ASSERT_FALSE(after.Empty() || help.Empty());
+    // The camera is back at its start: the block stands where it stood.
+    double afterX = 0, afterY = 0;
+    ASSERT_TRUE(Centroid(after, kSceneRegion, 4, &afterX, &afterY));
+    EXPECT_NEAR(afterX, startX, 20);
+    EXPECT_NEAR(afterY, startY, 20);
+    // The linear fog leaves near faces more colour than the exponential one of the start.
+    EXPECT_GT(MeanGreyDistance(after, kSceneRegion), 1.3 * MeanGreyDistance(start, kSceneRegion));
+    // Row 16 of the Slovak help runs to column 63 (x 704); the English line ends at x 352.
+    EXPECT_GT(CountIf(help, {400, 16 * 16, 300, 16}, IsBright), 50) << "the help is still in Slovak";
+}
+
 struct BrokenDataCase {
     const char* name;
     const char* file;     // in data/
