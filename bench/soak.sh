@@ -2,7 +2,9 @@
 # Soak run: korvalen on a private Xvfb display with openbox, driven by scripted
 # input (camera keys, mouse, the held toggles, fog keys, help, language, F12,
 # F4 round trips) for SOAK_SECONDS (default 600), reporting its resident
-# memory (VmRSS from /proc) after a warm-up and at the end. Not part of CI.
+# memory (VmRSS from /proc): after start-up, after the first minute of input
+# (every state has been drawn once by then) and at the end, with the lowest
+# and highest of the samples taken every 10 s. Not part of CI.
 #
 #   bench/soak.sh [BUILD_DIR]        (default: build/, as scripts/test.sh leaves it)
 set -euo pipefail
@@ -47,7 +49,6 @@ for _ in $(seq 100); do [ -n "$(window)" ] && break; sleep 0.1; done
 [ -n "$(window)" ] || { echo "soak: no window"; cat "$work/korvalen.log"; exit 1; }
 
 rss() { awk '/^VmRSS:/ {print $2}' "/proc/$app_pid/status"; }
-hwm() { awk '/^VmHWM:/ {print $2}' "/proc/$app_pid/status"; }
 alive() { kill -0 "$app_pid" 2>/dev/null; }
 
 hold() {  # keys... milliseconds
@@ -66,8 +67,9 @@ echo "soak: korvalen pid $app_pid on $DISPLAY for ${seconds} s; RSS after ${warm
 
 keys=(Up Down Left Right Prior Next "shift Up" "shift Left" f t l p h 1 2 3 "t l" "f p" r)
 start=$SECONDS
-next_report=60
+next_sample=10
 step=0
+rss_minute="" rss_min="" rss_max=""
 while alive && [ $((SECONDS - start)) -lt "$seconds" ]; do
   step=$((step + 1))
   case $((RANDOM % 10)) in
@@ -81,20 +83,29 @@ while alive && [ $((SECONDS - start)) -lt "$seconds" ]; do
   if [ $((step % 500)) -eq 0 ]; then
     hold F4 50; sleep 1; hold F4 50; sleep 1  # to full screen and back
   fi
-  if [ $((SECONDS - start)) -ge "$next_report" ]; then
-    echo "soak: $((SECONDS - start)) s, RSS $(rss) kB"
-    next_report=$((next_report + 60))
+  if [ $((SECONDS - start)) -ge "$next_sample" ]; then
+    r=$(rss)
+    if [ -z "$rss_minute" ]; then
+      [ "$next_sample" -ge 60 ] && rss_minute=$r
+    else
+      [ "$r" -lt "$rss_min" ] && rss_min=$r
+      [ "$r" -gt "$rss_max" ] && rss_max=$r
+    fi
+    [ -n "$rss_minute" ] && [ -z "$rss_min" ] && rss_min=$r rss_max=$r
+    [ $((next_sample % 60)) -eq 0 ] && echo "soak: $((SECONDS - start)) s, RSS $r kB"
+    next_sample=$((next_sample + 10))
   fi
 done
 
 alive || { echo "soak: korvalen ended early"; tail -n 20 "$work/korvalen.log"; exit 1; }
 rss_after=$(rss)
-peak=$(hwm)
-xdotool key --window "$(window)" Escape
+# The close box ends the program with exit code 0.
+wmctrl -c Korvalen
 code=0
 wait "$app_pid" || code=$?
 app_pid=""
 echo "soak: ${step} input steps in $((SECONDS - start)) s"
-echo "soak: RSS before ${rss_before} kB, after ${rss_after} kB, growth $((rss_after - rss_before)) kB, peak ${peak} kB"
-echo "soak: exit code ${code}"
+echo "soak: RSS after start-up ${rss_before} kB, after the first minute ${rss_minute:-?} kB, at the end ${rss_after} kB"
+echo "soak: from the first minute on: lowest ${rss_min:-?} kB, highest ${rss_max:-?} kB, growth $((rss_after - ${rss_minute:-$rss_before})) kB"
+echo "soak: exit code ${code} after the close box"
 [ "$code" -eq 0 ]
