@@ -11,6 +11,9 @@ namespace {
 
 int g_cursorCount = 0;  // Windows' display count: shown while >= 0
 POINT g_lastCursor = {0, 0};
+// Set once a driver refuses to warp (offscreen has no pointer at all): from
+// then on the pointer is ours alone, held where SetCursorPos put it.
+bool g_virtualPointer = false;
 
 // While the pointer is inside one of our windows, SDL's position from the
 // motion events (our warps included) is exact and costs no X round trip.
@@ -94,6 +97,10 @@ BOOL WINAPI GetCursorPos(POINT* point)
 {
     if (!point || !SdlVideoInit())
         return FALSE;
+    if (g_virtualPointer) {
+        *point = g_lastCursor;
+        return TRUE;
+    }
     // SDL learns of motion and of our warps from the events: pump first.
     SDL_PumpEvents();
     if (!PointerInsideOurWindow(point) && !QueryPointerOfX(point)) {
@@ -110,6 +117,11 @@ BOOL WINAPI SetCursorPos(int x, int y)
 {
     if (!SdlVideoInit())
         return FALSE;
+    if (g_virtualPointer) {
+        g_lastCursor.x = x;
+        g_lastCursor.y = y;
+        return TRUE;
+    }
     // Already there (the pointer is still where the last warp put it): no
     // warp, and no X round trip. Motion not yet pumped is kept, not undone.
     POINT now;
@@ -118,8 +130,8 @@ BOOL WINAPI SetCursorPos(int x, int y)
         return TRUE;
     }
     if (SDL_WarpMouseGlobal(x, y) != 0) {
-        SdlTraceUnhandled("SDL_WarpMouseGlobal unsupported by the video driver", 0);
-        return FALSE;
+        SdlTraceUnhandled("SDL_WarpMouseGlobal unsupported by the video driver: virtual pointer", 0);
+        g_virtualPointer = true;
     }
     g_lastCursor.x = x;
     g_lastCursor.y = y;

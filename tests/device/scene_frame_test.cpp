@@ -25,7 +25,6 @@
 
 #include "app/globals.h"
 #include "platform/gl/gl_private.h"
-#include "platform/sdl/sdl_backend.h"
 #include "scene/scene.h"
 
 namespace {
@@ -243,15 +242,11 @@ protected:
         ASSERT_EQ(1, CreateDisplay("Korvalen", kWidth, kHeight, 32, false));
         ASSERT_NE(nullptr, g_scene);
         PinLoadedLibraries();
-        // The offscreen driver cannot warp the pointer and reports its position in
-        // the window as the screen position: put it on the centre point, where the
-        // camera's recentring leaves it, so the mouse turns nothing.
-        SDL_Window* window = SdlWindowFromHwnd(g_hwnd);
-        ASSERT_NE(nullptr, window);
-        SDL_WarpMouseInWindow(window, kWidth / 2, kHeight / 2);
+        // The offscreen driver has no pointer to warp: the window layer holds a
+        // virtual one where the Scene centred it, so the mouse turns nothing.
         POINT cursor = {};
         ASSERT_TRUE(GetCursorPos(&cursor));
-        ASSERT_EQ(kWidth / 2, cursor.x) << "the pointer could not be pinned to the centre point";
+        ASSERT_EQ(kWidth / 2, cursor.x) << "the pointer is not on the centre point";
         ASSERT_EQ(kHeight / 2, cursor.y);
         for (int i = 0; i < 3; ++i) Draw();
     }

@@ -789,3 +789,18 @@ TEST(SdlClocks, CountersAdvance)
 }
 
 }  // namespace
+
+// A driver without a pointer to warp (offscreen) gets a virtual one: the
+// position set is the position read, so the camera's recentring holds.
+TEST(SdlCursor, WithoutWarpingThePositionSetIsReadBack)
+{
+    ASSERT_TRUE(SdlVideoInit());
+    const int points[][2] = {{400, 300}, {0, 0}, {1279, 1023}, {-20, 7}};
+    for (const auto& p : points) {
+        SetCursorPos(p[0], p[1]);
+        POINT got = {-1, -1};
+        ASSERT_TRUE(GetCursorPos(&got));
+        EXPECT_EQ(p[0], got.x) << "expected x " << p[0] << ", got " << got.x;
+        EXPECT_EQ(p[1], got.y) << "expected y " << p[1] << ", got " << got.y;
+    }
+}
