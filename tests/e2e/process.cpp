@@ -102,8 +102,6 @@ CommandResult Run(const std::vector<std::string>& argv, const std::vector<std::s
     CommandResult result;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return result;
-    SpawnOptions options;
-    options.env = env;
     pid_t pid = fork();
     if (pid == 0) {
         // Standard output into the pipe, standard error to /dev/null.
