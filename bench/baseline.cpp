@@ -1,7 +1,8 @@
 // The raw-OpenGL baseline: what the frame costs with nothing between the
 // scene and OpenGL. Same geometry (24-vertex cube mesh in one buffer, 64 world
 // matrices, 384 strips of two triangles), same states (depth test, per-pixel
-// exponential fog, modulated mipmapped texture, screen-blended text quads).
+// exponential fog, modulated mipmapped R8G8B8 texture, screen-blended text
+// quads) and so the same picture.
 #include "bench/baseline.h"
 
 #include <SDL.h>
@@ -96,17 +97,13 @@ std::vector<unsigned char> ReadJpeg(const char* path, int* width, int* height) {
     return rgba;
 }
 
-// Opaque black becomes transparent black, as the texture loader keys it.
-void KeyBlack(std::vector<unsigned char>* rgba) {
-    for (size_t i = 0; i + 3 < rgba->size(); i += 4)
-        if ((*rgba)[i] == 0 && (*rgba)[i + 1] == 0 && (*rgba)[i + 2] == 0) (*rgba)[i + 3] = 0;
-}
-
+// The program loads both images as R8G8B8 textures: no alpha channel, so its
+// black colour key leaves black texels of alpha 1, and so does this.
 unsigned UploadMipmapped(const std::vector<unsigned char>& rgba, int width, int height) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     pglGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -178,7 +175,6 @@ bool Baseline::Create(int width, int height, const char** error) {
         *error = "cannot read data/textura.JPG";
         return false;
     }
-    KeyBlack(&cube);
     cubeTexture_ = UploadMipmapped(cube, w, h);
 
     SDL_Surface* bmp = SDL_LoadBMP("data/font.bmp");
@@ -192,7 +188,6 @@ bool Baseline::Create(int width, int height, const char** error) {
     for (int y = 0; y < rgbaFont->h; ++y)
         std::memcpy(&font[size_t(y) * rgbaFont->w * 4], static_cast<unsigned char*>(rgbaFont->pixels) + y * rgbaFont->pitch,
                     size_t(rgbaFont->w) * 4);
-    KeyBlack(&font);
     fontTexture_ = UploadMipmapped(font, rgbaFont->w, rgbaFont->h);
     SDL_FreeSurface(rgbaFont);
 
@@ -236,7 +231,6 @@ void Baseline::Frame(float frameSeconds) {
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
     glEnable(GL_FOG);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, cubeTexture_);
@@ -265,8 +259,9 @@ void Baseline::Frame(float frameSeconds) {
     GLfloat ortho[16] = {2 / 800.0f, 0, 0, 0, 0, 2 / 600.0f, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(ortho);
+    // With the test off nothing writes depth; the mask stays on, as the next
+    // frame's glClear of the depth buffer obeys it.
     glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, fontTexture_);
