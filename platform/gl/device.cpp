@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/d3d8_defaults.h"
 #include "platform/gl/gl_private.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -18,12 +19,6 @@ float FloatBits(DWORD value) {
     float f;
     memcpy(&f, &value, sizeof f);
     return f;
-}
-
-DWORD BitsOfFloat(float f) {
-    DWORD value;
-    memcpy(&value, &f, sizeof value);
-    return value;
 }
 
 void ColorWordToFloats(D3DCOLOR color, float out[4]) {
@@ -756,41 +751,7 @@ void GlDevice::ActiveUnit(GLuint unit) {
 }
 
 void GlDevice::SetDefaults(const D3DPRESENT_PARAMETERS& p) {
-    // Direct3D 8's defaults for every state this backend applies.
-    DWORD* rs = renderStates;
-    rs[D3DRS_ZENABLE] = p.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
-    rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
-    rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
-    rs[D3DRS_ZWRITEENABLE] = TRUE;
-    rs[D3DRS_ALPHATESTENABLE] = FALSE;
-    rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-    rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-    rs[D3DRS_CULLMODE] = D3DCULL_CCW;
-    rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
-    rs[D3DRS_ALPHABLENDENABLE] = FALSE;
-    rs[D3DRS_FOGENABLE] = FALSE;
-    rs[D3DRS_SPECULARENABLE] = FALSE;
-    rs[D3DRS_FOGCOLOR] = 0;
-    rs[D3DRS_FOGTABLEMODE] = D3DFOG_NONE;
-    rs[D3DRS_FOGSTART] = BitsOfFloat(0.0f);
-    rs[D3DRS_FOGEND] = BitsOfFloat(1.0f);
-    rs[D3DRS_FOGDENSITY] = BitsOfFloat(1.0f);
-    rs[D3DRS_LIGHTING] = TRUE;
-    rs[D3DRS_AMBIENT] = 0;
-    for (DWORD stage = 0; stage < kMaxStages; ++stage) {
-        DWORD* s = stageStates[stage];
-        s[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-        s[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-        s[D3DTSS_COLORARG2] = D3DTA_CURRENT;
-        s[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-        s[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-        s[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-        s[D3DTSS_ADDRESSU] = D3DTADDRESS_WRAP;
-        s[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
-        s[D3DTSS_MAGFILTER] = D3DTEXF_POINT;
-        s[D3DTSS_MINFILTER] = D3DTEXF_POINT;
-        s[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
-    }
+    SetDirect3D8DefaultStates(renderStates, stageStates, p.EnableAutoDepthStencil != FALSE);
 
     // What OpenGL starts with, so the first draw sends only differences.
     gl.depthMask = true;

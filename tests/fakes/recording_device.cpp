@@ -1,6 +1,7 @@
 // The recording Direct3D 8 device and its vertex buffers, textures and image
 // surfaces: every call logged, last states kept, failures on request.
 // Direct3DCreate8 and RecordingDirect3D live in recording_direct3d.cpp.
+#include "platform/d3d8_defaults.h"
 #include "tests/fakes/recording_device.h"
 
 #include <cstdarg>
@@ -27,12 +28,6 @@ D3DMATRIX Identity() {
     return m;
 }
 
-DWORD FloatBits(float f) {
-    DWORD bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-
 UINT FullChainLevels(UINT width, UINT height) {
     UINT levels = 1;
     while (width > 1 || height > 1) {
@@ -50,36 +45,8 @@ void Log(RecordingDevice* device, const std::string& line) {
 }  // namespace
 
 RecordingDevice::RecordingDevice() : refCount(1) {
-    std::memset(renderState, 0, sizeof renderState);
-    std::memset(stageState, 0, sizeof stageState);
-    // Direct3D 8's defaults for the states the program touches.
-    renderState[D3DRS_ZENABLE] = D3DZB_TRUE;  // with an automatic depth buffer
-    renderState[D3DRS_FILLMODE] = D3DFILL_SOLID;
-    renderState[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
-    renderState[D3DRS_ZWRITEENABLE] = TRUE;
-    renderState[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-    renderState[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-    renderState[D3DRS_CULLMODE] = D3DCULL_CCW;
-    renderState[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
-    renderState[D3DRS_FOGSTART] = FloatBits(0.0f);
-    renderState[D3DRS_FOGEND] = FloatBits(1.0f);
-    renderState[D3DRS_FOGDENSITY] = FloatBits(1.0f);
-    renderState[D3DRS_LIGHTING] = TRUE;
-    for (int stage = 0; stage < 8; ++stage) {
-        DWORD* s = stageState[stage];
-        s[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-        s[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-        s[D3DTSS_COLORARG2] = D3DTA_CURRENT;
-        s[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-        s[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-        s[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-        s[D3DTSS_ADDRESSU] = D3DTADDRESS_WRAP;
-        s[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
-        s[D3DTSS_MAGFILTER] = D3DTEXF_POINT;
-        s[D3DTSS_MINFILTER] = D3DTEXF_POINT;
-        s[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
-        stageTexture[stage] = nullptr;
-    }
+    SetDirect3D8DefaultStates(renderState, stageState, true);
+    for (int stage = 0; stage < 8; ++stage) stageTexture[stage] = nullptr;
     world = view = projection = Identity();
     material = {};
     light0 = {};
