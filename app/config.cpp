@@ -6,7 +6,7 @@
 #include <system_error>
 #include <filesystem>
 
-#include "app/globals.h"
+#include "app/app.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/globals.h"
+#include "app/app.h"
 #include "scene/scene.h"
 
 namespace {
@@ -15,7 +15,18 @@ const int kSmallIconResource = 101;
 const int kClientLeft = 20;  // screen point of the client area's top-left corner in a window
 const int kClientTop = 30;
 
-// The failure messages, numbered 1 to 8 in this table's order.
+// The failures the user is told of, numbered 1 to 8 as kFailureMessages lists them.
+enum Failure {
+    kNoDirect3D = 1,
+    kNoWindowClass,
+    kNoWindow,
+    kNoDisplayMode,
+    kNoDevice,
+    kNoScene,
+    kWindowNotDestroyed,
+    kClassNotUnregistered
+};
+
 struct FailureMessage {
     const char* englishCaption;
     const char* englishText;
@@ -47,20 +58,11 @@ const FailureMessage kFailureMessages[] = {
     {"ERROR", "Couldn't unregister window class", MB_ICONINFORMATION,
      "ERROR", "Nejde odregistrovat okno.", MB_ICONINFORMATION},
 };
+static_assert(sizeof kFailureMessages / sizeof kFailureMessages[0] == kClassNotUnregistered,
+              "one message per failure, in the enum's order");
 
-enum Failure {
-    kNoDirect3D = 1,
-    kNoWindowClass,
-    kNoWindow,
-    kNoDisplayMode,
-    kNoDevice,
-    kNoScene,
-    kWindowNotDestroyed,
-    kClassNotUnregistered
-};
-
-void ShowFailure(int number) {
-    const FailureMessage& m = kFailureMessages[number - 1];
+void ShowFailure(Failure failure) {
+    const FailureMessage& m = kFailureMessages[failure - kNoDirect3D];
     if (g_english)
         MessageBoxA(nullptr, m.englishText, m.englishCaption, MB_OK | m.englishIcon);
     else
@@ -68,9 +70,9 @@ void ShowFailure(int number) {
 }
 
 // Tear down what exists, then tell the user: a message of the teardown comes first.
-int Fail(int number) {
+int Fail(Failure failure) {
     DestroyDisplay();
-    ShowFailure(number);
+    ShowFailure(failure);
     return 0;
 }
 

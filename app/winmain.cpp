@@ -1,7 +1,7 @@
 // The program's entry point and main loop, and the window procedure that turns
 // window messages into the key table, the activity flag, a new projection and
 // the quit request. The loop never waits: it draws whenever the queue is empty.
-#include "app/globals.h"
+#include "app/app.h"
 #include "scene/scene.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/app.h"
 #include "bench/alloc_counter.h"
 #include "bench/baseline.h"
 #include "scene/scene.h"

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "scene/matrix.h"
 #include "scene/scene.h"
 
 namespace {
 
-const BYTE kKeyR = 0x52;
+const int kKeyR = 'R';
 const float kMoveRate = 25.0f;      // world units per second
 const float kSlowMoveRate = 5.0f;   // with Shift
 const float kKeyTurnFactor = 3.0f;  // degrees per unit of step: 75 deg/s, 15 with Shift

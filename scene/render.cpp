@@ -2,7 +2,7 @@
 // spinning cubes, the screenshot while F12 is held, the text overlay, present.
 #include <cmath>
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "overlay/bitmap_font.h"
 #include "overlay/overlay_text.h"
 #include "scene/matrix.h"
@@ -10,14 +10,15 @@
 
 namespace {
 
-const BYTE kKeyOne = 0x31;
-const BYTE kKeyTwo = 0x32;
-const BYTE kKeyThree = 0x33;
-const BYTE kKeyF = 0x46;
-const BYTE kKeyH = 0x48;
-const BYTE kKeyL = 0x4C;
-const BYTE kKeyP = 0x50;
-const BYTE kKeyT = 0x54;
+// Letters and digits have their capital ASCII codes as virtual-key codes.
+const int kKeyOne = '1';
+const int kKeyTwo = '2';
+const int kKeyThree = '3';
+const int kKeyF = 'F';
+const int kKeyH = 'H';
+const int kKeyL = 'L';
+const int kKeyP = 'P';
+const int kKeyT = 'T';
 const D3DCOLOR kBackgroundGrey = 0xFF808080;  // the fog colour too
 const float kSpinDegreesPerSecond = 90.0f;
 
@@ -76,11 +77,11 @@ void Scene::Render()
     }
 
     if (keys[kKeyOne]) {
-        g_fogMode = 1;
+        g_fogMode = kFogModeExp;
     } else if (keys[kKeyTwo]) {
-        g_fogMode = 2;
+        g_fogMode = kFogModeExp2;
     } else if (keys[kKeyThree]) {
-        g_fogMode = 3;
+        g_fogMode = kFogModeLinear;
     }
 
     // Fog enable stays off while F is held: every frame switches it off after the cubes.
@@ -89,9 +90,9 @@ void Scene::Render()
     } else {
         device->SetRenderState(D3DRS_FOGENABLE, TRUE);
         DWORD mode = D3DFOG_LINEAR;
-        if (g_fogMode == 1) {
+        if (g_fogMode == kFogModeExp) {
             mode = D3DFOG_EXP;
-        } else if (g_fogMode == 2) {
+        } else if (g_fogMode == kFogModeExp2) {
             mode = D3DFOG_EXP2;
         }
         device->SetRenderState(D3DRS_FOGTABLEMODE, mode);

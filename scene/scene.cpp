@@ -5,13 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "overlay/bitmap_font.h"
 #include "platform/d3dx8.h"
-#include "scene/matrix.h"
-
-float g_spinAngle = 0.0f;
-int g_fogMode = 1;
 
 namespace {
 
@@ -99,13 +95,14 @@ Scene::Scene()
         return;
     }
 
+    // The font reports its own failure through its flag; the Scene raises the program's.
     font = new (std::nothrow) BitmapFont("data/font.bmp");
-    if (!font) {
+    if (!font || font->failed) {
         g_sceneFailed = 1;
     }
 
     if (!g_sceneFailed) {
-        if (!sceneTexture.Load("data/textura.JPG", 3)) {
+        if (!sceneTexture.Load("data/textura.JPG", kFilterTrilinear)) {
             g_sceneFailed = 1;
         }
     }
@@ -139,7 +136,8 @@ void Scene::SetupRenderState()
     g_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     g_device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
 
-    const D3DMATRIX identity = MatrixIdentity();
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
     g_device->SetTransform(D3DTS_VIEW, &identity);
     g_device->SetTransform(D3DTS_WORLD, &identity);
 

@@ -18,9 +18,6 @@ struct CubeVertex {
 
 const DWORD kCubeFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;  // 0x112
 
-extern float g_spinAngle;
-extern int g_fogMode;
-
 class Scene {
 public:
     Scene();

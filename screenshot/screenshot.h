@@ -1,4 +1,5 @@
-// Screenshot files: 24-bit bottom-up BMP encoding and the numbered name search.
+// Screenshot files: 24-bit bottom-up BMP encoding, the numbered name search and
+// the file write, on pixels the caller captured. Standard library only.
 #pragma once
 
 #include <cstddef>
@@ -21,3 +22,6 @@ int BmpImageFits(uint32_t width, uint32_t height, size_t* imageBytes);
 // A failed write removes the short file: no broken picture stays behind, and
 // its number is free for the next screenshot.
 int WriteBmpFile(const char* name, const uint8_t headers[54], const uint8_t* image, size_t imageBytes);
+// Chooses the next name and writes the headers and the converted image (stride
+// BmpRowStride(width), bottom-up) to it; 1 on success.
+int SaveBmpImage(const uint8_t* image, int width, int height, size_t imageBytes);

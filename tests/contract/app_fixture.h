@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "app/app.h"
 #include "scene/scene.h"
 #include "tests/fakes/fake_scene.h"
 #include "tests/fakes/fake_win32.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "overlay/bitmap_font.h"
 #include "tests/fakes/recording_device.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "overlay/bitmap_font.h"
 #include "tests/contract/scene_fixture.h"
 

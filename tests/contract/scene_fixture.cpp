@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "screenshot/screenshot.h"
 
 TempWorkDir::TempWorkDir()

@@ -2,7 +2,7 @@
 // times in, the displayed rate and the averaging window out.
 #include <cmath>
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "tests/contract/scene_fixture.h"
 
 namespace {

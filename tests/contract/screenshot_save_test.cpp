@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "screenshot/screenshot.h"
 #include "tests/contract/scene_fixture.h"
 

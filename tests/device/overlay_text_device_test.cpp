@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/app.h"
 #include "overlay/bitmap_font.h"
 #include "platform/d3d8.h"
 

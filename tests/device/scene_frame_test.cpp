@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/app.h"
 #include "platform/gl/gl_private.h"
 #include "scene/scene.h"
 

@@ -3,10 +3,11 @@
 // the fake Win32's call list and can fail its construction.
 #pragma once
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
-#include "app/globals.h"
+#include "globals/globals.h"
 
 // The globals as a Scene's construction or destruction found them.
 struct FakeSceneSnapshot {

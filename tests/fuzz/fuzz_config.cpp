@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/globals.h"
+#include "app/app.h"
 
 #define FUZZ_CHECK(condition)                                                   \
     do {                                                                        \

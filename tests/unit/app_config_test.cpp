@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "app/app.h"
 #include "tests/unit/app_temp_dir.h"
 
 using namespace std::string_literals;

@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/globals.h"
+#include "app/app.h"
 #include "platform/sdl/sdl_backend.h"
 #include "scene/scene.h"
 

@@ -1,8 +1,7 @@
-// Types and globals shared by the whole program: the key table, the settings,
-// the language flag and the display objects, and the shell's operations.
+// The program's shared data: the key table, the settings, the language flag,
+// the display objects and the scene's carried-over state. Data only: the
+// operations live with their owners (app/app.h, scene/, overlay/).
 #pragma once
-
-#include <cstdio>
 
 #include "platform/d3d8.h"
 #include "platform/win32.h"
@@ -23,6 +22,11 @@ struct AppConfig {
     int multisample;
 };
 
+// The fog equations g_fogMode chooses between (keys 1, 2 and 3).
+const int kFogModeExp = 1;
+const int kFogModeExp2 = 2;
+const int kFogModeLinear = 3;
+
 extern KeyState g_keys;
 extern AppConfig g_config;
 extern int g_english;
@@ -33,14 +37,6 @@ extern HWND g_hwnd;
 extern HINSTANCE g_hinstance;
 extern Scene* g_scene;
 extern int g_sceneFailed;
-
-// Settings (config.cpp)
-int LoadConfig();
-int ReadConfigLine(char* line, FILE* file, char* key, char* value, int limit);
-
-// Window and device lifecycle (display.cpp)
-int CreateDisplay(const char* title, int width, int height, int colorBits, bool fullscreen);
-void DestroyDisplay();
-
-// Window procedure of class "DX" (winmain.cpp)
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Globals rather than Scene fields, so they survive the F4 rebuild.
+extern float g_spinAngle;  // degrees, never wrapped
+extern int g_fogMode;      // kFogModeExp, kFogModeExp2 or kFogModeLinear

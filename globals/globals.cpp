@@ -1,5 +1,5 @@
-// The program's globals (declared in app/globals.h).
-#include "app/globals.h"
+// The program's globals (declared in globals/globals.h), with their start values.
+#include "globals/globals.h"
 
 KeyState g_keys = {};
 AppConfig g_config = {800, 600, 16, true, 0, 0};
@@ -11,3 +11,5 @@ HWND g_hwnd = nullptr;
 HINSTANCE g_hinstance = nullptr;
 Scene* g_scene = nullptr;
 int g_sceneFailed = 0;
+float g_spinAngle = 0.0f;
+int g_fogMode = kFogModeExp;
