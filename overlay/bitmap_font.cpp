@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "platform/d3dx8.h"
 
 static_assert(sizeof(GlyphVertex) == 24, "GlyphVertex must match the 0x142 vertex layout");
@@ -16,13 +16,6 @@ namespace {
 const UINT kGlyphVertices = 256 * 4;
 // Drawn in place of a byte the glyph sets have no cell for.
 const unsigned char kFallbackCode = '?';
-
-D3DMATRIX IdentityMatrix() {
-    D3DMATRIX m;
-    std::memset(&m, 0, sizeof m);
-    m._11 = m._22 = m._33 = m._44 = 1.0f;
-    return m;
-}
 
 // One colour channel: value times 255 in single precision, truncated toward
 // zero, low 8 bits. Every float of magnitude 2^31 or more is a multiple of 256,
@@ -57,21 +50,23 @@ D3DCOLOR PackColor(float red, float green, float blue, float alpha) {
 }
 
 BitmapFont::BitmapFont(const char* fileName)
-    : savedProjection(IdentityMatrix()), savedWorld(IdentityMatrix()), vertexData(nullptr), vertexBuffer(nullptr) {
-    if (!fontTexture.Load(fileName, 3)) {
-        g_sceneFailed = 1;
+    : vertexData(nullptr), vertexBuffer(nullptr), failed(0) {
+    D3DXMatrixIdentity(&savedProjection);
+    D3DXMatrixIdentity(&savedWorld);
+    if (!fontTexture.Load(fileName, kFilterTrilinear)) {
+        failed = 1;
         return;
     }
     if (FAILED(g_device->CreateVertexBuffer(kGlyphBufferBytes, D3DUSAGE_DYNAMIC, kGlyphFvf, D3DPOOL_DEFAULT,
                                             &vertexBuffer))) {
         vertexBuffer = nullptr;
-        g_sceneFailed = 1;
+        failed = 1;
         return;
     }
     if (FAILED(vertexBuffer->Lock(0, kGlyphBufferBytes, &vertexData, 0))) {
         // The buffer stays; the destructor releases it.
         vertexData = nullptr;
-        g_sceneFailed = 1;
+        failed = 1;
         return;
     }
     GlyphVertex* vertices = reinterpret_cast<GlyphVertex*>(vertexData);
@@ -119,7 +114,8 @@ void BitmapFont::End() {
 
 void BitmapFont::Print(int column, int row, const char* text, int glyphSet) {
     if (!vertexBuffer) return;  // a font whose construction failed draws nothing
-    D3DMATRIX world = IdentityMatrix();
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
     // Wide integers: no overflow whatever the caller's cell.
     world._42 = float(584 - 16 * int64_t(row));
     g_device->SetStreamSource(0, vertexBuffer, sizeof(GlyphVertex));

@@ -4,6 +4,7 @@
 
 #include "overlay/texture_holder.h"
 #include "platform/d3d8.h"
+#include "platform/d3dx8.h"
 
 // One glyph vertex, format D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1.
 struct GlyphVertex {
@@ -22,6 +23,7 @@ D3DCOLOR PackColor(float red, float green, float blue, float alpha);
 
 class BitmapFont {
 public:
+    // Any failure (atlas, vertex buffer, its lock) raises failed and stops.
     explicit BitmapFont(const char* fileName);
     virtual ~BitmapFont();
 
@@ -33,10 +35,12 @@ public:
     int SetColor(float red, float green, float blue, float alpha);
 
     TextureHolder fontTexture;
-    D3DMATRIX savedProjection;
-    D3DMATRIX savedWorld;
+    D3DXMATRIX savedProjection;
+    D3DXMATRIX savedWorld;
     BYTE* vertexData;
     IDirect3DVertexBuffer8* vertexBuffer;
+    // Raised by a construction step that failed; the owner reports it.
+    int failed;
 
 private:
     BitmapFont(const BitmapFont&) = delete;

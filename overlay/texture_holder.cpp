@@ -3,7 +3,7 @@
 // on stage 0 afterwards, not just for this texture.
 #include "overlay/texture_holder.h"
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "platform/d3dx8.h"
 
 TextureHolder::TextureHolder() : texture(nullptr) {}
@@ -17,8 +17,8 @@ int TextureHolder::Load(const char* fileName, int filterQuality) {
     g_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
     g_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
     DWORD mipFilter = D3DTEXF_NONE;
-    if (filterQuality == 2) mipFilter = D3DTEXF_POINT;
-    if (filterQuality == 3) mipFilter = D3DTEXF_LINEAR;
+    if (filterQuality == kFilterMipPoint) mipFilter = D3DTEXF_POINT;
+    if (filterQuality == kFilterTrilinear) mipFilter = D3DTEXF_LINEAR;
     g_device->SetTextureStageState(0, D3DTSS_MIPFILTER, mipFilter);
 
     // A second load replaces the texture rather than leaking the first.

@@ -3,6 +3,11 @@
 
 #include "platform/d3d8.h"
 
+// Load's filterQuality: the blending between mip levels; minification and
+// magnification are always linear. Any other value means no mip blending.
+const int kFilterMipPoint = 2;
+const int kFilterTrilinear = 3;  // linear, with linear blending between levels
+
 class TextureHolder {
 public:
     TextureHolder();

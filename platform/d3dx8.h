@@ -1,5 +1,5 @@
-// The three D3DX 8 helpers the program uses: a texture with a box-filtered
-// mip chain from an image file, and the two projection matrices.
+// The D3DX 8 helpers the program uses: a texture with a box-filtered mip
+// chain from an image file, the identity and the two projection matrices.
 // Implemented in platform/d3dx/ on top of the d3d8.h interfaces alone.
 #pragma once
 
@@ -24,6 +24,7 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, LPCSTR src
                                             D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette,
                                             IDirect3DTexture8** texture);
 
+D3DXMATRIX* WINAPI D3DXMatrixIdentity(D3DXMATRIX* out);
 D3DXMATRIX* WINAPI D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovy, float aspect, float zn, float zf);
 D3DXMATRIX* WINAPI D3DXMatrixOrthoOffCenterLH(D3DXMATRIX* out, float l, float r, float b, float t, float zn,
                                               float zf);

@@ -4,16 +4,22 @@
 
 #include <cmath>
 
-D3DMATRIX MatrixIdentity()
+#include "platform/d3dx8.h"
+
+namespace {
+
+D3DMATRIX Identity()
 {
-    D3DMATRIX m = {};
-    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
     return m;
 }
 
+}  // namespace
+
 D3DMATRIX MatrixTranslation(float x, float y, float z)
 {
-    D3DMATRIX m = MatrixIdentity();
+    D3DMATRIX m = Identity();
     m._41 = x;
     m._42 = y;
     m._43 = z;
@@ -24,7 +30,7 @@ D3DMATRIX MatrixRotationX(float angle)
 {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
-    D3DMATRIX m = MatrixIdentity();
+    D3DMATRIX m = Identity();
     m._22 = c;
     m._23 = s;
     m._32 = -s;
@@ -36,7 +42,7 @@ D3DMATRIX MatrixRotationY(float angle)
 {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
-    D3DMATRIX m = MatrixIdentity();
+    D3DMATRIX m = Identity();
     m._11 = c;
     m._13 = -s;
     m._31 = s;
@@ -46,7 +52,7 @@ D3DMATRIX MatrixRotationY(float angle)
 
 D3DMATRIX MatrixScaleZ()
 {
-    D3DMATRIX m = MatrixIdentity();
+    D3DMATRIX m = Identity();
     m._33 = -1.0f;
     return m;
 }

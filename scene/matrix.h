@@ -6,7 +6,6 @@
 
 const float kDegToRad = 0.017453292f;
 
-D3DMATRIX MatrixIdentity();
 D3DMATRIX MatrixTranslation(float x, float y, float z);  // T(t)
 D3DMATRIX MatrixRotationX(float angle);                  // Rx, radians
 D3DMATRIX MatrixRotationY(float angle);                  // Ry, radians

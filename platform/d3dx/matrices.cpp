@@ -1,10 +1,16 @@
-// The two projection matrices, left-handed, in Direct3D's row-vector layout
+// The identity and the two projection matrices, left-handed, in Direct3D's row-vector layout
 // with depth mapped to [0, 1]. No validation: a degenerate frustum gives
 // infinities or NaNs, as the callers expect (a minimised window has height 0).
 #include <cmath>
 #include <cstring>
 
 #include "platform/d3dx8.h"
+
+D3DXMATRIX* WINAPI D3DXMatrixIdentity(D3DXMATRIX* out) {
+    std::memset(out->m, 0, sizeof out->m);
+    out->_11 = out->_22 = out->_33 = out->_44 = 1.0f;
+    return out;
+}
 
 D3DXMATRIX* WINAPI D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovy, float aspect, float zn, float zf) {
     const float yScale = 1.0f / std::tan(fovy / 2.0f);

@@ -13,7 +13,7 @@ protected:
     // A font on a fresh log, built from the fixture's atlas.
     BitmapFont* NewFont() {
         BitmapFont* font = new BitmapFont(atlas.c_str());
-        EXPECT_EQ(0, g_sceneFailed) << "construction failed";
+        EXPECT_EQ(0, font->failed) << "construction failed";
         device->log.clear();
         device->worldHistory.clear();
         return font;
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(BitmapFontTest, ConstructorLoadsAtlasAndBuildsTheGlyphQuads) {
     BitmapFont font(atlas.c_str());
-    EXPECT_EQ(0, g_sceneFailed);
+    EXPECT_EQ(0, font.failed);
     const std::vector<std::string> expected = {"CreateVertexBuffer 24576 512 322 0", "Lock vb1 0 24576 0",
                                                "Unlock vb1"};
     ASSERT_GE(device->log.size(), 3u);
@@ -103,7 +103,8 @@ TEST_F(BitmapFontTest, ConstructorFailuresRaiseTheFlagAndStop) {
         d->failVertexBufferLockAt = c.failVertexBufferLockAt;
         const std::string file = c.missingAtlas ? dir + "/absent.bmp" : atlas;
         BitmapFont* font = new BitmapFont(file.c_str());
-        EXPECT_EQ(1, g_sceneFailed) << c.what;
+        EXPECT_EQ(1, font->failed) << c.what;
+        EXPECT_EQ(0, g_sceneFailed) << c.what << ": the font reports to its owner, never raises the program's flag";
         EXPECT_EQ(c.buffersCreated, d->vertexBuffers.size()) << c.what;
         EXPECT_EQ(c.locks, d->Calls("Lock ").size()) << c.what;
         EXPECT_EQ(0u, d->Calls("Unlock vb").size()) << c.what << ": nothing unlocked that was not locked";

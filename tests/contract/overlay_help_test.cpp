@@ -118,7 +118,7 @@ protected:
 
 TEST_F(HelpTest, BothLanguagesDrawTheirTablesWithTheRecolouringsBetweenTheFirstLines) {
     BitmapFont* font = new BitmapFont(atlas.c_str());
-    ASSERT_EQ(0, g_sceneFailed);
+    ASSERT_EQ(0, font->failed);
     std::string addresses[2];
     for (int english = 0; english <= 1; ++english) {
         const std::vector<Step> drawn = Drawn(font, english);
@@ -143,7 +143,7 @@ TEST_F(HelpTest, BothLanguagesDrawTheirTablesWithTheRecolouringsBetweenTheFirstL
 
 TEST_F(HelpTest, CreditLineIsLightBlueAndEverythingAfterItWhite) {
     BitmapFont* font = new BitmapFont(atlas.c_str());
-    ASSERT_EQ(0, g_sceneFailed);
+    ASSERT_EQ(0, font->failed);
     const GlyphVertex* v = nullptr;
     // Fail the second recolouring: the buffer keeps the colour of the first.
     device->failVertexBufferLockAt = device->vertexBufferLockCalls + 2;

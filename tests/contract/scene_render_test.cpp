@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "overlay/bitmap_font.h"
+#include "platform/d3dx8.h"
 #include "scene/matrix.h"
 #include "tests/contract/scene_fixture.h"
 
@@ -296,7 +297,8 @@ TEST_F(SceneRender, WorldMatricesFoldInTheCameraAndTheSpin)
             }
         }
     }
-    const D3DMATRIX identity = MatrixIdentity();
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
     EXPECT_EQ(0, std::memcmp(&identity, &device->view, sizeof identity)) << "the device's view stays the identity";
 }
 
