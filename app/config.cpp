@@ -3,15 +3,17 @@
 // ever written back; a missing file means the defaults and the question.
 #include <climits>
 #include <cstring>
-#include <system_error>
-#include <filesystem>
 
 #include "app/app.h"
+#include "platform/files.h"
 
 namespace {
 
 const char kConfigPath[] = "data/init.txt";
 const int kLineLimit = 100;
+// Reading stops here, far beyond any real settings file: what follows counts
+// as the end of the file, so a huge file cannot keep the start-up busy.
+const long kMaxConfigBytes = 1024 * 1024;
 
 // The keys, in the order they are compared.
 enum ConfigKey { kWidth, kHeight, kColorBits, kFullscreen, kLanguage, kSynchronization, kMultisample, kKeyCount };
@@ -46,14 +48,6 @@ bool IsYes(char c) { return c == 'A' || c == 'a' || c == 'Y' || c == 'y'; }
 bool IsNo(char c) { return c == 'N' || c == 'n'; }
 bool IsMaybe(char c) { return c == 'M' || c == 'm'; }
 
-// fopen succeeds on a directory here, where the program's home platform
-// refuses it; treat one the same as a file that cannot be opened.
-FILE* OpenConfig() {
-    std::error_code error;
-    if (std::filesystem::is_directory(kConfigPath, error)) return nullptr;
-    return std::fopen(kConfigPath, "rb");
-}
-
 }  // namespace
 
 int ReadConfigLine(char* line, FILE* file, char* key, char* value, int limit) {
@@ -85,13 +79,14 @@ int ReadConfigLine(char* line, FILE* file, char* key, char* value, int limit) {
 }
 
 int LoadConfig() {
-    FILE* file = OpenConfig();
+    // Anything but a regular file (a directory, a FIFO, a device) cannot be opened.
+    FILE* file = OpenReadFile(kConfigPath);
     if (!file) return 1;
     char line[kLineLimit];
     char key[kLineLimit];
     char value[kLineLimit];
     int ask = 0;
-    while (ReadConfigLine(line, file, key, value, kLineLimit)) {
+    while (std::ftell(file) < kMaxConfigBytes && ReadConfigLine(line, file, key, value, kLineLimit)) {
         int n = ParseInteger(value);
         LowerCase(key);
         int which = 0;

@@ -2,6 +2,8 @@
 // the file write. Pixels come in from the caller; nothing here knows a device.
 #include "screenshot/screenshot.h"
 
+#include "platform/files.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -92,18 +94,21 @@ void ChooseScreenshotName(char* out)
 {
     for (int n = 0; n <= kLastScreenshotNumber; ++n) {
         std::snprintf(out, 16, "screen%03d.bmp", n);
-        FILE* file = std::fopen(out, "r");
-        if (!file) {
+        // Asked without opening: a name taken by anything (an unreadable file, a
+        // FIFO, a dangling link) is taken, and probing it can never block.
+        if (!PathExists(out)) {
             return;
         }
-        std::fclose(file);
     }
     // All names taken: the last one built, screen998.bmp, is overwritten.
 }
 
 int WriteBmpFile(const char* name, const uint8_t headers[54], const uint8_t* image, size_t imageBytes)
 {
-    FILE* file = std::fopen(name, "wb");
+    // Written beside the name and moved over it once complete: a failed write
+    // never touches a file already there, and a link there is replaced, not followed.
+    char temp[4096];
+    FILE* file = CreateTempFileBeside(name, temp, sizeof temp);
     if (!file) {
         return 0;
     }
@@ -112,9 +117,10 @@ int WriteBmpFile(const char* name, const uint8_t headers[54], const uint8_t* ima
           static_cast<size_t>(kInfoHeaderBytes)) && ok;
     ok = (std::fwrite(image, 1, imageBytes, file) == imageBytes) && ok;
     ok = (std::fclose(file) == 0) && ok;
+    ok = ok && RenameOver(temp, name);
     if (!ok) {
-        // A short file is a broken picture that would also take up its number.
-        std::remove(name);
+        // A short file is a broken picture; the name keeps what it had.
+        std::remove(temp);
     }
     return ok;
 }

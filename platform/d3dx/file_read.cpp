@@ -5,18 +5,20 @@
 
 #include "platform/d3dx/d3dx_private.h"
 #include "platform/d3dx8.h"
+#include "platform/files.h"
 
 HRESULT ReadFileBytes(const char* path, size_t maxBytes, std::vector<uint8_t>* bytes) {
     bytes->clear();
     if (path == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    std::FILE* file = std::fopen(path, "rb");
+    // Only a regular file: a FIFO or a device would block or never end.
+    std::FILE* file = OpenReadFile(path);
     if (file == nullptr) {
         return D3DXERR_INVALIDDATA;
     }
-    // Read in blocks rather than trusting a size from fseek/ftell: a pipe or a
-    // file that grows meanwhile has no reliable size, and the limit must hold.
+    // Read in blocks rather than trusting a size from fseek/ftell: a file that
+    // grows meanwhile has no reliable size, and the limit must hold.
     HRESULT hr = S_OK;
     uint8_t block[64 * 1024];
     try {

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "globals/globals.h"
 #include "screenshot/screenshot.h"
@@ -154,6 +156,27 @@ TEST_F(ScreenshotSave, AllNamesTakenOverwritesTheLast)
     EXPECT_FALSE(FileExists("screen999.bmp"));
 }
 
+TEST_F(ScreenshotSave, NamesTakenByAnythingAreSkippedWithoutOpeningThem)
+{
+    device->displayMode.Width = 4;
+    device->displayMode.Height = 2;
+    // Opening a FIFO without a writer would block for good; a dangling link, a
+    // file that cannot be read and a directory take their names just the same.
+    ASSERT_EQ(0, mkfifo("screen000.bmp", 0644));
+    ASSERT_EQ(0, symlink("elsewhere/picture.bmp", "screen001.bmp"));
+    Touch("screen002.bmp");
+    ASSERT_EQ(0, chmod("screen002.bmp", 0));
+    ASSERT_EQ(0, mkdir("screen003.bmp", 0755));
+    scene->SaveScreenshot();
+    EXPECT_EQ(54u + 12 * 2, ReadFileBytes("screen004.bmp").size()) << "expected screen004.bmp, the first free name";
+    struct stat info;
+    ASSERT_EQ(0, lstat("screen000.bmp", &info));
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_EQ(0, lstat("screen001.bmp", &info));
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the dangling link is left alone";
+    EXPECT_FALSE(FileExists("elsewhere")) << "nothing is written through the link";
+}
+
 TEST_F(ScreenshotSave, EmptyDirectoryStartsAtZero)
 {
     char name[16];
@@ -284,21 +307,76 @@ TEST_F(ScreenshotSave, OutputThatCannotBeOpenedIsSkipped)
     EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
+TEST_F(ScreenshotSave, ALinkAtTheLastNameIsReplacedNotFollowed)
+{
+    device->displayMode.Width = 4;
+    device->displayMode.Height = 2;
+    for (int n = 0; n < 998; ++n) {
+        Touch(Name(n).c_str());
+    }
+    ASSERT_EQ(0, mkdir("inside", 0755));
+    ASSERT_EQ(0, symlink("inside/outside.bmp", "screen998.bmp"));
+    scene->SaveScreenshot();
+    struct stat info;
+    ASSERT_EQ(0, lstat("screen998.bmp", &info));
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link itself is replaced by the picture";
+    EXPECT_EQ(54u + 24, ReadFileBytes("screen998.bmp").size());
+    EXPECT_FALSE(FileExists("inside/outside.bmp")) << "the picture went through the link";
+}
+
+// A file-size limit makes the pixel write fail part-way, as a full disk would.
+class WriteLimit {
+public:
+    explicit WriteLimit(rlim_t bytes)
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &previousAction);
+        getrlimit(RLIMIT_FSIZE, &previousLimit);
+        struct rlimit small = previousLimit;
+        small.rlim_cur = bytes;
+        EXPECT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    }
+    ~WriteLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previousLimit);
+        sigaction(SIGXFSZ, &previousAction, nullptr);
+    }
+
+private:
+    struct sigaction previousAction = {};
+    struct rlimit previousLimit = {};
+};
+
+TEST_F(ScreenshotSave, AFailedWriteKeepsTheFileAlreadyThere)
+{
+    for (int n = 0; n < 998; ++n) {
+        Touch(Name(n).c_str());
+    }
+    FILE* mine = std::fopen("screen998.bmp", "wb");
+    ASSERT_NE(nullptr, mine);
+    std::fputs("the user's own picture", mine);
+    std::fclose(mine);
+    {
+        WriteLimit limit(100000);
+        scene->SaveScreenshot();  // 800 x 600: 1440054 bytes wanted
+    }
+    const std::vector<uint8_t> bytes = ReadFileBytes("screen998.bmp");
+    EXPECT_EQ("the user's own picture", std::string(bytes.begin(), bytes.end()));
+    int strays = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string().rfind(".screen", 0) == 0) strays++;
+    EXPECT_EQ(0, strays) << "the half-written file beside it was removed";
+}
+
 TEST_F(ScreenshotSave, ShortWriteLeavesNoFileAndKeepsTheNumberFree)
 {
-    // A file-size limit makes the pixel write fail part-way, as a full disk would.
-    struct sigaction ignore = {}, previous = {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(0, sigaction(SIGXFSZ, &ignore, &previous));
-    struct rlimit old;
-    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old));
-    struct rlimit small = old;
-    small.rlim_cur = 100000;
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
-    scene->SaveScreenshot();  // 800 x 600: 1440054 bytes wanted
-    const bool leftBehind = FileExists("screen000.bmp");
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &old));
-    sigaction(SIGXFSZ, &previous, nullptr);
+    bool leftBehind;
+    {
+        WriteLimit limit(100000);
+        scene->SaveScreenshot();  // 800 x 600: 1440054 bytes wanted
+        leftBehind = FileExists("screen000.bmp");
+    }
     EXPECT_FALSE(leftBehind) << "a short screenshot file was left behind";
 
     scene->SaveScreenshot();

@@ -1,6 +1,7 @@
 // Switching between window and full screen with F4, and the ways out:
 // Escape, the close box, and a failed start with its "ERROR" box.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -133,6 +134,7 @@ struct BrokenDataCase {
     const char* name;
     const char* file;     // in data/
     const char* content;  // nullptr: the file is removed
+    bool fifo;            // replaced by a FIFO nobody writes to, which a plain open would wait on for good
 };
 
 void PrintTo(const BrokenDataCase& c, std::ostream* os) { *os << c.name; }
@@ -146,6 +148,9 @@ TEST_P(BrokenDataTest, EndsInTheErrorBoxAndExitCodeZero) {
         ASSERT_NO_FATAL_FAILURE(WriteDataFile(c.file, c.content));
     } else {
         ASSERT_NO_FATAL_FAILURE(RemoveDataFile(c.file));
+    }
+    if (c.fifo) {
+        ASSERT_EQ(0, mkfifo((dir_ + "/data/" + c.file).c_str(), 0644));
     }
     WriteSettings("fullscreen=n\n");
     StartProgram();
@@ -162,10 +167,12 @@ TEST_P(BrokenDataTest, EndsInTheErrorBoxAndExitCodeZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BrokenDataTest,
-    ::testing::Values(BrokenDataCase{"MissingTexture", "textura.JPG", nullptr},
-                      BrokenDataCase{"CorruptFont", "font.bmp", "BM this is no bitmap at all"},
-                      BrokenDataCase{"TextureNotAnImage", "textura.JPG", "\xFF\xD8\xFF\xE0 truncated"},
-                      BrokenDataCase{"MissingFont", "font.bmp", nullptr}),
+    ::testing::Values(BrokenDataCase{"MissingTexture", "textura.JPG", nullptr, false},
+                      BrokenDataCase{"CorruptFont", "font.bmp", "BM this is no bitmap at all", false},
+                      BrokenDataCase{"TextureNotAnImage", "textura.JPG", "\xFF\xD8\xFF\xE0 truncated", false},
+                      BrokenDataCase{"MissingFont", "font.bmp", nullptr, false},
+                      BrokenDataCase{"TextureIsAFifo", "textura.JPG", nullptr, true},
+                      BrokenDataCase{"FontIsAFifo", "font.bmp", nullptr, true}),
     [](const ::testing::TestParamInfo<BrokenDataCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The settings reader: file bytes in a temporary working directory against the
 // resulting settings, language and ask flag; and the line splitter on its own.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +18,9 @@ using namespace std::string_literals;
 
 namespace {
 
-enum FileKind { kNoFile, kFile, kDirectory };
+// What stands at data/init.txt: nothing, the bytes given, or something that is no
+// regular file (a FIFO without a writer would block a plain open; /dev/zero never ends).
+enum FileKind { kNoFile, kFile, kDirectory, kFifo, kLinkToZeroDevice };
 
 struct Settings {
     int width, height, colorBits;
@@ -56,9 +61,21 @@ std::string Escaped(const std::string& bytes) {
 
 std::string LongComment() { return "//" + std::string(97, 'x'); }  // exactly 99 bytes
 
+// Two mebibytes of comment lines: far beyond any real settings file.
+std::string Filler() {
+    std::string line = "//" + std::string(60, '-') + "\n";
+    std::string out;
+    while (out.size() < 2 * 1024 * 1024) out += line;
+    return out;
+}
+
 const ConfigCase kCases[] = {
     {"MissingFileAsksInEnglish", kNoFile, "", {800, 600, 16, true, 0, 0, 1, 1}},
     {"DirectoryCountsAsMissing", kDirectory, "", {800, 600, 16, true, 0, 0, 1, 1}},
+    {"FifoCountsAsMissing", kFifo, "", {800, 600, 16, true, 0, 0, 1, 1}},
+    {"LinkToADeviceCountsAsMissing", kLinkToZeroDevice, "", {800, 600, 16, true, 0, 0, 1, 1}},
+    {"SettingsBeforeTheSizeLimitCount", kFile, "width=640\n" + Filler(), {640, 600, 16, true, 0, 0, 0, 1}},
+    {"WhatFollowsTheSizeLimitIsTheEnd", kFile, Filler() + "width=640\nfullscreen=M\n", kDefaults},
     {"EmptyFileAsksNothing", kFile, "", kDefaults},
     {"ShippedFormAllKeys", kFile,
      "width = 1024\nheight = 768\ncolorbit = 32\nfullscreen = N\nsynchronization = Y\nmultisample = 4\nlanguage = 1\n",
@@ -130,10 +147,20 @@ TEST_P(ConfigTable, ResultingSettings) {
         TempWorkDir dir;
         if (c.kind == kFile) dir.WriteSettings(c.bytes);
         if (c.kind == kDirectory) std::filesystem::create_directories("data/init.txt");
+        if (c.kind == kFifo || c.kind == kLinkToZeroDevice) std::filesystem::create_directories("data");
+        if (c.kind == kFifo) {
+            ASSERT_EQ(0, mkfifo("data/init.txt", 0644));
+        }
+        if (c.kind == kLinkToZeroDevice) {
+            ASSERT_EQ(0, symlink("/dev/zero", "data/init.txt"));
+        }
         ask = LoadConfig();
     }
     const Settings& e = c.expected;
-    std::string file = c.kind == kNoFile ? "(no file)" : c.kind == kDirectory ? "(a directory)" : Escaped(c.bytes);
+    std::string file = c.kind == kNoFile      ? "(no file)"
+                       : c.kind == kFile      ? (c.bytes.size() > 200 ? "(" + std::to_string(c.bytes.size()) + " bytes)"
+                                                                      : Escaped(c.bytes))
+                                              : "(no regular file)";
     EXPECT_EQ(g_config.width, e.width) << "width, expected " << e.width << ", got " << g_config.width << ", file: " << file;
     EXPECT_EQ(g_config.height, e.height) << "height, file: " << file;
     EXPECT_EQ(g_config.colorBits, e.colorBits) << "colorBits, file: " << file;

@@ -1,6 +1,8 @@
 // Image decoding on small fixtures: JPEG colour models and progressions, BMP
 // bit depths and row orders, and every kind of bad input failing cleanly.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -382,6 +384,11 @@ TEST(ReadFileBytes, ReadsWholeFileAndHonoursLimit) {
     EXPECT_EQ(S_OK, ReadFileBytes(dir.Write("empty.bin", {}).c_str(), 1000, &read));
     EXPECT_TRUE(read.empty());
     EXPECT_EQ(D3DXERR_INVALIDDATA, ReadFileBytes(dir.Path("").c_str(), 1000, &read)) << "a directory is no file";
+    // Neither may hang or run on: a FIFO without a writer, a device without an end.
+    ASSERT_EQ(0, mkfifo(dir.Path("fifo.jpg").c_str(), 0644));
+    EXPECT_EQ(D3DXERR_INVALIDDATA, ReadFileBytes(dir.Path("fifo.jpg").c_str(), 1000, &read)) << "a FIFO";
+    ASSERT_EQ(0, symlink("/dev/zero", dir.Path("zero.jpg").c_str()));
+    EXPECT_EQ(D3DXERR_INVALIDDATA, ReadFileBytes(dir.Path("zero.jpg").c_str(), 1u << 30, &read)) << "/dev/zero";
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// The files the program opens, opened the way the platform needs: settings and
+// images for reading, screenshots written beside their name and moved over it
+// once complete. Reading and writing then go through the standard library.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// Opens path for reading in binary mode ("rb"). Only a regular file is used, and
+// opening never blocks: a directory, FIFO, socket or device counts as a file
+// that cannot be opened. Null when it cannot be opened.
+FILE* OpenReadFile(const char* path);
+
+// 1 when anything stands under path: a file of any kind, readable or not, a
+// directory, or a symbolic link, a dangling one included; 0 when nothing does.
+int PathExists(const char* path);
+
+// Creates a new, empty file in the directory of path for writing in binary
+// mode and puts its name into tempPath (tempSize bytes). Null on failure.
+FILE* CreateTempFileBeside(const char* path, char* tempPath, size_t tempSize);
+
+// Moves the file tempPath to path in one step, replacing whatever file stands
+// there; a symbolic link is replaced, never followed. 1 on success.
+int RenameOver(const char* tempPath, const char* path);
