@@ -35,6 +35,16 @@ void ColorValueToFloats(const D3DCOLORVALUE& color, float out[4]) {
     out[3] = color.a;
 }
 
+// The multisample type as the integer the caller stored: a value outside the
+// enumeration (a negative setting) is refused, and loading it as the enum would
+// be undefined.
+DWORD MultiSampleTypeBits(const D3DPRESENT_PARAMETERS& p) {
+    static_assert(sizeof p.MultiSampleType == sizeof(DWORD), "enum is 32-bit");
+    DWORD bits = 0;
+    memcpy(&bits, &p.MultiSampleType, sizeof bits);
+    return bits;
+}
+
 bool IsIdentity(const D3DMATRIX& m) {
     return memcmp(&m, &kIdentity, sizeof m) == 0;
 }
@@ -591,7 +601,7 @@ HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {
         return D3DERR_INVALIDCALL;
     if (p.EnableAutoDepthStencil && !GlDepthBufferFormat(p.AutoDepthStencilFormat))
         return D3DERR_INVALIDCALL;
-    DWORD multisample = (DWORD)p.MultiSampleType;
+    DWORD multisample = MultiSampleTypeBits(p);
     if (multisample == 1 || multisample > 16 ||
         (multisample != 0 && p.SwapEffect != D3DSWAPEFFECT_DISCARD)) {
         GlTrace("CreateDevice: multisample type %lu with swap effect %d", (unsigned long)multisample,
@@ -659,7 +669,7 @@ bool GlDevice::CreateContext(const D3DPRESENT_PARAMETERS& p, GLsizei* samples) {
 
     // Direct3D's multisample types are sample counts; a count the colour and
     // depth formats do not both offer fails, as on a device without it.
-    DWORD requested = (DWORD)p.MultiSampleType;
+    DWORD requested = MultiSampleTypeBits(p);
     *samples = 0;
     if (requested) {
         bool offered = (GLint)requested <= maxSamples;

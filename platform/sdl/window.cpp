@@ -23,6 +23,19 @@ const int kDefaultClientHeight = 480;
 
 Uint64 g_windowSerial = 0;
 
+// Size and position arithmetic saturates at the ends of int, as Windows' does,
+// instead of overflowing on settings near INT_MAX.
+int Saturate(long long value)
+{
+    return (int)SDL_clamp(value, (long long)SDL_MIN_SINT32, (long long)SDL_MAX_SINT32);
+}
+
+// The client extent of an outer extent, within what a window of ours can take.
+int ClientExtent(int outer, int frame)
+{
+    return (int)SDL_clamp((long long)outer - frame, 1LL, (long long)kSdlLargestClient);
+}
+
 HWND HandleFor(Uint64 serial)
 {
     // Unique per creation and never reused, so a stale handle finds nothing.
@@ -243,10 +256,11 @@ BOOL WINAPI AdjustWindowRect(RECT* rect, DWORD style, BOOL menu)
     if (!rect)
         return FALSE;
     SdlFrame f = SdlFrameMetrics(style);
-    rect->left -= f.left;
-    rect->top -= f.top + (menu ? kMenuHeight : 0);
-    rect->right += f.right;
-    rect->bottom += f.bottom;
+    // The width and height stay within int too, so that right - left can be taken.
+    rect->left = Saturate((long long)rect->left - f.left);
+    rect->top = Saturate((long long)rect->top - f.top - (menu ? kMenuHeight : 0));
+    rect->right = Saturate(SDL_min((long long)rect->right + f.right, (long long)rect->left + SDL_MAX_SINT32));
+    rect->bottom = Saturate(SDL_min((long long)rect->bottom + f.bottom, (long long)rect->top + SDL_MAX_SINT32));
     return TRUE;
 }
 
@@ -279,13 +293,13 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     SdlFrame f = SdlFrameMetrics(style);
     int clientWidth = kDefaultClientWidth, clientHeight = kDefaultClientHeight;
     if (width != CW_USEDEFAULT) {
-        clientWidth = SDL_max(width - f.left - f.right, 1);
-        clientHeight = SDL_max(height - f.top - f.bottom, 1);
+        clientWidth = ClientExtent(width, f.left + f.right);
+        clientHeight = ClientExtent(height, f.top + f.bottom);
     }
     int clientX = SDL_WINDOWPOS_UNDEFINED, clientY = SDL_WINDOWPOS_UNDEFINED;
     if (x != CW_USEDEFAULT) {
-        clientX = x + f.left;
-        clientY = y + f.top;
+        clientX = Saturate((long long)x + f.left);
+        clientY = Saturate((long long)y + f.top);
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SdlFlagsForStyle(style);
     SDL_Window* window = SDL_CreateWindow(windowName ? windowName : "", clientX, clientY, clientWidth,
@@ -294,6 +308,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         SdlTrace("SDL_CreateWindow failed: %s", SDL_GetError());
         return nullptr;
     }
+    // The window manager keeps to the same largest size when it resizes the window.
+    SDL_SetWindowMaximumSize(window, kSdlLargestClient, kSdlLargestClient);
     const SdlWindowClass& wc = g_sdlClasses[classIndex];
     SdlApplyClassIcon(window, wc.iconSmall, wc.icon);
     if (wc.cursor && !SdlIsArrowCursor(wc.cursor))
@@ -402,13 +418,13 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int 
     SdlFrame f = SdlFrameMetrics((DWORD)rec->style);
     if (!(flags & SWP_NOMOVE)) {
         rec->placed = true;
-        rec->clientX = x + f.left;
-        rec->clientY = y + f.top;
+        rec->clientX = Saturate((long long)x + f.left);
+        rec->clientY = Saturate((long long)y + f.top);
         SDL_SetWindowPosition(rec->window, rec->clientX, rec->clientY);
     }
     if (!(flags & SWP_NOSIZE)) {
-        int w = SDL_max(cx - f.left - f.right, 1);
-        int h = SDL_max(cy - f.top - f.bottom, 1);
+        int w = ClientExtent(cx, f.left + f.right);
+        int h = ClientExtent(cy, f.top + f.bottom);
         SDL_SetWindowSize(rec->window, w, h);
         int gotW = 0, gotH = 0;
         SDL_GetWindowSize(rec->window, &gotW, &gotH);

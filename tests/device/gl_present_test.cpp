@@ -49,6 +49,11 @@ TEST_F(GlPresent, RefusedParametersFailAndLeaveNothingBehind) {
     add("16 samples (llvmpipe offers 4)", p);
     p.MultiSampleType = (D3DMULTISAMPLE_TYPE)1;
     add("multisample type 1", p);
+    // A negative setting reaches the device as its bytes, outside the enumeration.
+    p = WindowedParams();
+    const int32_t negative = -1;
+    std::memcpy(&p.MultiSampleType, &negative, sizeof p.MultiSampleType);
+    add("multisample type -1", p);
     p = WindowedParams();
     p.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
     p.SwapEffect = D3DSWAPEFFECT_COPY;

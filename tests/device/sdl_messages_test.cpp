@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -719,6 +720,65 @@ TEST(SdlWindowCalls, FrameMetricsPutTheClientAreaWhereAsked)
             << c.what;
         EXPECT_TRUE(DestroyWindow(hwnd));
     }
+    EXPECT_TRUE(UnregisterClassA(kClass, GetModuleHandleA(nullptr)));
+    Drain();
+}
+
+// Sizes near the ends of int: AdjustWindowRect saturates and keeps right - left
+// within int, and a window asked for more than it can take is made at the
+// largest client size, so that the device decides what it can draw.
+TEST(SdlWindowCalls, SizesNearTheEndsOfIntSaturateAndClamp)
+{
+    ASSERT_TRUE(SdlVideoInit());
+    ASSERT_NE(RegisterTestClass(), 0);
+    struct SizeCase {
+        const char* what;
+        DWORD style;
+        int width, height;
+        int clientWidth, clientHeight;  // what the window is made with
+    };
+    const int kMax = std::numeric_limits<int>::max();
+    const SizeCase cases[] = {
+        {"INT_MAX wide", WS_OVERLAPPEDWINDOW, kMax, 600, kSdlLargestClient, 600},
+        {"INT_MAX both ways", WS_OVERLAPPEDWINDOW, kMax, kMax, kSdlLargestClient, kSdlLargestClient},
+        {"100000 square", WS_OVERLAPPEDWINDOW, 100000, 100000, kSdlLargestClient, kSdlLargestClient},
+        {"just the largest", WS_OVERLAPPEDWINDOW, kSdlLargestClient, 480, kSdlLargestClient, 480},
+        {"pop-up, INT_MAX high", WS_POPUP | WS_SYSMENU, 640, kMax, 640, kSdlLargestClient},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        RECT r;
+        SetRect(&r, 0, 0, c.width, c.height);
+        ASSERT_TRUE(AdjustWindowRect(&r, c.style, TRUE));
+        EXPECT_LE(r.left, 0);
+        EXPECT_LE(r.top, 0);
+        EXPECT_GE(r.right, c.width);
+        EXPECT_GE(r.bottom, c.height);
+        int outerWidth = r.right - r.left, outerHeight = r.bottom - r.top;
+        EXPECT_GE(outerWidth, c.width);
+        EXPECT_GE(outerHeight, c.height);
+        SetRect(&r, 0, 0, c.width, c.height);
+        ASSERT_TRUE(AdjustWindowRect(&r, c.style, FALSE));
+        HWND hwnd = CreateWindowExA(0, kClass, "huge", c.style, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
+                                    r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(hwnd, nullptr);
+        RECT rc;
+        ASSERT_TRUE(GetClientRect(hwnd, &rc));
+        EXPECT_EQ(rc.right, c.clientWidth);
+        EXPECT_EQ(rc.bottom, c.clientHeight);
+        // Moved to the far end and sized beyond it: the position saturates, the size is clamped.
+        ASSERT_TRUE(SetWindowPos(hwnd, HWND_NOTOPMOST, kMax - 1, kMax - 1, kMax, kMax, SWP_NOACTIVATE));
+        ASSERT_TRUE(GetClientRect(hwnd, &rc));
+        EXPECT_EQ(rc.right, kSdlLargestClient);
+        EXPECT_EQ(rc.bottom, kSdlLargestClient);
+        EXPECT_TRUE(DestroyWindow(hwnd));
+    }
+    // The far negative end of AdjustWindowRect saturates as well.
+    RECT r;
+    SetRect(&r, std::numeric_limits<int>::min(), std::numeric_limits<int>::min(), 0, 0);
+    ASSERT_TRUE(AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, TRUE));
+    EXPECT_EQ(r.left, std::numeric_limits<int>::min());
+    EXPECT_EQ(r.top, std::numeric_limits<int>::min());
     EXPECT_TRUE(UnregisterClassA(kClass, GetModuleHandleA(nullptr)));
     Drain();
 }
