@@ -11,8 +11,8 @@ bool SdlVideoInit();
 // The SDL window behind a window handle of ours; null for an unknown handle.
 SDL_Window* SdlWindowFromHwnd(HWND hwnd);
 
-// The largest client width and height a window of ours takes: the largest
-// drawable the renderer draws into and the X server's image transfer at
-// Present survives. Larger sizes are clamped to it, as Windows clamps a window
-// to its largest tracking size.
-const int kSdlLargestClient = 16384;
+// The largest client width and height a window of ours takes: beyond any
+// display, and a drawable the renderer and X's image transfer at Present take
+// in a few hundred MiB (32767 x 32767 aborted inside Xlib). Larger sizes are
+// clamped to it, as Windows clamps a window to its largest tracking size.
+const int kSdlLargestClient = 8192;

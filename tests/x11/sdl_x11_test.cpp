@@ -364,4 +364,34 @@ TEST_F(SdlX11Test, MinimiseRestoreAndCloseThroughTheWindowManager)
     Destroy(hwnd, "WmClass");
 }
 
+// A window manager asked for 32767 x 32767 (xdotool windowsize) keeps to the
+// largest client size we tell it: a drawable of that size aborted Xlib at Present.
+TEST_F(SdlX11Test, WindowManagerKeepsToTheLargestClientSize)
+{
+    HWND hwnd = CreateShownLikeProgram(400, 300, "HugeClass");
+    ASSERT_NE(hwnd, nullptr);
+    std::string xid = std::to_string(XWindowOf(hwnd));
+    PumpFor(300);
+    g_log.clear();
+    RunCommand("xdotool windowsize " + xid + " 32767 32767");
+    LPARAM lastSize = 0;
+    for (int i = 0; i < 100 && lastSize == 0; ++i) {
+        PumpFor(20);
+        for (const Logged& m : g_log)
+            if (m.message == WM_SIZE)
+                lastSize = m.lParam;
+    }
+    ASSERT_NE(lastSize, 0) << "the window manager did not resize the window";
+    PumpFor(200);
+    RECT rc;
+    ASSERT_TRUE(GetClientRect(hwnd, &rc));
+    EXPECT_GT(rc.right, 400);
+    EXPECT_LE(rc.right, kSdlLargestClient);
+    EXPECT_LE(rc.bottom, kSdlLargestClient);
+    std::string info = RunCommand("xwininfo -id " + xid);
+    EXPECT_LE(Field(info, "Width: "), kSdlLargestClient) << info;
+    EXPECT_LE(Field(info, "Height: "), kSdlLargestClient) << info;
+    Destroy(hwnd, "HugeClass");
+}
+
 }  // namespace
