@@ -24,6 +24,10 @@ constexpr size_t kMaxImageFileBytes = 256u * 1024u * 1024u;
 // Progressive JPEGs with more scans than this are refused: each scan costs a
 // pass over the whole coefficient buffer, so a crafted file could stall us.
 constexpr int kMaxJpegScans = 500;
+// And the scans times the pixels are bounded as well: a progressive JPEG may
+// cost sixteen passes over a 4096 x 4096 image (libjpeg's own progression
+// makes ten), so many scans are taken only from small images.
+constexpr uint64_t kMaxJpegScanPixels = 16ull * 4096 * 4096;
 
 // S_OK when width x height is a usable image size under maxSide (both at least
 // 1); D3DXERR_INVALIDDATA otherwise. Call before allocating for an image.

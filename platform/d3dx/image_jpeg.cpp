@@ -32,7 +32,9 @@ void OnJpegMessage(j_common_ptr cinfo, int level) {
 
 void OnJpegProgress(j_common_ptr cinfo) {
     j_decompress_ptr dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (dinfo->input_scan_number > kMaxJpegScans) {
+    const uint64_t pixels = static_cast<uint64_t>(dinfo->image_width) * dinfo->image_height;
+    if (dinfo->input_scan_number > kMaxJpegScans ||
+        static_cast<uint64_t>(dinfo->input_scan_number) * pixels > kMaxJpegScanPixels) {
         OnJpegError(cinfo);
     }
 }

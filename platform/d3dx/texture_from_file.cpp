@@ -106,8 +106,20 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, LPCSTR src
     *texture = nullptr;
     D3DFORMAT textureFormat = D3DFMT_UNKNOWN;
     if (device == nullptr || srcFile == nullptr || !IsBoxFilter(filter) || !IsBoxFilter(mipFilter) ||
-        !ChooseFormat(format, &textureFormat) || (!IsDefaultSize(width) && width > kMaxImageSide) ||
-        (!IsDefaultSize(height) && height > kMaxImageSide)) {
+        !ChooseFormat(format, &textureFormat)) {
+        return D3DERR_INVALIDCALL;
+    }
+    // Images larger than the device's textures are refused from their header,
+    // before their pixels are decoded (one side for both: the smaller).
+    D3DCAPS8 caps = {};
+    HRESULT capsResult = device->GetDeviceCaps(&caps);
+    if (FAILED(capsResult)) {
+        return capsResult;
+    }
+    UINT maxSide = kMaxImageSide;
+    maxSide = caps.MaxTextureWidth < maxSide ? caps.MaxTextureWidth : maxSide;
+    maxSide = caps.MaxTextureHeight < maxSide ? caps.MaxTextureHeight : maxSide;
+    if ((!IsDefaultSize(width) && width > maxSide) || (!IsDefaultSize(height) && height > maxSide)) {
         return D3DERR_INVALIDCALL;
     }
     // The source description and the palette are optional outputs; we fill
@@ -122,7 +134,7 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, LPCSTR src
         hr = ReadFileBytes(srcFile, kMaxImageFileBytes, &bytes);
         Image image;
         if (SUCCEEDED(hr)) {
-            hr = DecodeImage(bytes.data(), bytes.size(), kMaxImageSide, &image);
+            hr = DecodeImage(bytes.data(), bytes.size(), maxSide, &image);
         }
         if (SUCCEEDED(hr)) {
             bytes = std::vector<uint8_t>();  // the file is not needed past decoding

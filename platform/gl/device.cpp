@@ -820,6 +820,22 @@ void GlDevice::SetDefaults(const D3DPRESENT_PARAMETERS& p) {
     dirty = (1u << kDirtyCount) - 1;
 }
 
+HRESULT GlDevice::GetDeviceCaps(D3DCAPS8* caps) {
+    if (!caps)
+        return D3DERR_INVALIDCALL;
+    // Only what this device is known to honour; the capability bits of what
+    // the program never asks about stay clear rather than claimed unchecked.
+    *caps = D3DCAPS8{};
+    caps->DeviceType = D3DDEVTYPE_HAL;
+    caps->AdapterOrdinal = D3DADAPTER_DEFAULT;
+    caps->PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
+    caps->MaxTextureWidth = caps->MaxTextureHeight = (DWORD)MaxTextureSize();
+    caps->MaxTextureBlendStages = caps->MaxSimultaneousTextures = stageUnits;
+    caps->MaxActiveLights = kMaxLights;
+    caps->MaxStreams = 1;
+    return D3D_OK;
+}
+
 HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
     if (!mode)
         return D3DERR_INVALIDCALL;

@@ -346,6 +346,7 @@ public:
 
     ULONG AddRef() override;
     ULONG Release() override;
+    HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
     HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
     HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                     const RGNDATA* dirtyRegion) override;
@@ -379,7 +380,10 @@ public:
     // at the next draw.
     void BindTextureForUpload(GLuint name);
     void TextureDeleted(GLuint name);
-    GLint MaxTextureSize() const { return maxTextureSize; }
+    // The largest texture side offered: what OpenGL takes, but no more than a
+    // Direct3D 8 device of the time (GetDeviceCaps reports the same).
+    static constexpr GLint kLargestTextureSide = 4096;
+    GLint MaxTextureSize() const { return maxTextureSize < kLargestTextureSide ? maxTextureSize : kLargestTextureSide; }
 
     // Test hook: the back buffer as it is now, rows top-down, ARGB words.
     bool ReadBackBuffer(std::vector<DWORD>* pixels, int* width, int* height);

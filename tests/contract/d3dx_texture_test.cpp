@@ -272,6 +272,49 @@ TEST_F(D3dxTexture, BadFilesFailWithoutCreatingATexture) {
                                                        << device.Calls("CreateTexture").size();
 }
 
+// Images larger than the device's textures (GetDeviceCaps) are refused from
+// their header: no texture is made and the pixels are never decoded.
+TEST_F(D3dxTexture, ImagesBeyondTheDevicesLargestTextureAreRefused) {
+    device.caps.MaxTextureWidth = device.caps.MaxTextureHeight = 64;
+    struct Case {
+        const char* name;
+        std::string path;
+        HRESULT expected;
+    };
+    const auto grey = [](int, int) { return std::vector<uint8_t>{0x80, 0x80, 0x80}; };
+    const Case cases[] = {
+        {"JPEG as wide as the largest", dir.Write("wide.JPG", MakeJpeg(64, 8, JpegColor::YCbCr, false, grey)),
+         D3D_OK},
+        {"JPEG one wider", dir.Write("wider.JPG", MakeJpeg(65, 8, JpegColor::YCbCr, false, grey)),
+         D3DXERR_INVALIDDATA},
+        {"progressive JPEG one taller", dir.Write("taller.JPG", MakeJpeg(8, 65, JpegColor::YCbCr, true, grey)),
+         D3DXERR_INVALIDDATA},
+        {"BMP one wider", dir.Write("wider.bmp", MakeBmp(65, 4, BmpOptions(), Bmp8x4Color)), D3DXERR_INVALIDDATA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.log.clear();
+        IDirect3DTexture8* texture = kSentinel;
+        const HRESULT hr = LoadAsTheHolderDoes(&device, c.path, &texture);
+        EXPECT_EQ(Hex(static_cast<uint32_t>(c.expected)), Hex(static_cast<uint32_t>(hr)));
+        EXPECT_EQ(std::vector<std::string>{"GetDeviceCaps"}, device.Calls("GetDeviceCaps"));
+        if (SUCCEEDED(hr)) {
+            ASSERT_NE(nullptr, texture);
+            texture->Release();
+        } else {
+            EXPECT_EQ(nullptr, texture);
+            EXPECT_TRUE(device.Calls("CreateTexture").empty());
+        }
+    }
+    // A size asked for beyond the largest is the caller's error.
+    IDirect3DTexture8* texture = kSentinel;
+    EXPECT_EQ(D3DERR_INVALIDCALL,
+              D3DXCreateTextureFromFileExA(&device, cases[0].path.c_str(), 128, 0, D3DX_DEFAULT, 0, D3DFMT_R8G8B8,
+                                           D3DPOOL_DEFAULT, D3DX_FILTER_BOX, D3DX_FILTER_BOX, 0, nullptr, nullptr,
+                                           &texture));
+    EXPECT_EQ(nullptr, texture);
+}
+
 TEST_F(D3dxTexture, RowsFollowTheLockedPitch) {
     const std::string path = dir.Write("image.bmp", MakeBmp(8, 4, BmpOptions(), Bmp8x4Color));
     IDirect3DTexture8* plain = nullptr;

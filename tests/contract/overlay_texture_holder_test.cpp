@@ -12,12 +12,13 @@ TEST_F(TextureHolderTest, LoadSetsFiltersThenCreatesTheTextureFromTheImage) {
     TextureHolder holder;
     EXPECT_EQ(nullptr, holder.texture);
     ASSERT_EQ(1, holder.Load(atlas.c_str(), 3));
-    ASSERT_GE(device->log.size(), 4u);
+    ASSERT_GE(device->log.size(), 5u);
     const std::vector<std::string> filters(device->log.begin(), device->log.begin() + 3);
     EXPECT_EQ((std::vector<std::string>{"SetTextureStageState 0 17 2", "SetTextureStageState 0 16 2",
                                         "SetTextureStageState 0 18 2"}),
               filters);
-    EXPECT_EQ("CreateTexture 32 32 6", device->log[3]) << "size from the image, whole mip chain";
+    EXPECT_EQ("GetDeviceCaps", device->log[3]) << "the loader asks for the largest texture";
+    EXPECT_EQ("CreateTexture 32 32 6", device->log[4]) << "size from the image, whole mip chain";
     ASSERT_EQ(1u, device->textures.size());
     EXPECT_EQ(static_cast<IDirect3DTexture8*>(device->textures[0]), holder.texture);
     EXPECT_EQ(6u, device->textures[0]->GetLevelCount());

@@ -245,6 +245,38 @@ TEST_F(GlResources, TexturesCheckTheirLevelsAndLocks) {
     texture->Release();
 }
 
+// GetDeviceCaps tells the largest texture side, a Direct3D 8 era 4096 (llvmpipe
+// takes 16384), and CreateTexture keeps to exactly what it tells.
+TEST_F(GlResources, CapsTellTheLargestTextureAndCreationKeepsToIt) {
+    ASSERT_EQ(D3D_OK, Create(WindowedParams()));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->GetDeviceCaps(nullptr));
+    D3DCAPS8 caps;
+    std::memset(&caps, 0xAB, sizeof caps);
+    ASSERT_EQ(D3D_OK, device->GetDeviceCaps(&caps));
+    EXPECT_EQ(D3DDEVTYPE_HAL, caps.DeviceType);
+    EXPECT_EQ(4096u, caps.MaxTextureWidth);
+    EXPECT_EQ(4096u, caps.MaxTextureHeight);
+    EXPECT_GE(caps.MaxSimultaneousTextures, 1u);
+    EXPECT_EQ(8u, caps.MaxActiveLights);
+    EXPECT_EQ(0u, caps.Caps) << "nothing claimed that the device was not checked for";
+    struct Case {
+        UINT width, height;
+        bool made;
+    } cases[] = {{caps.MaxTextureWidth, 1, true},
+                 {1, caps.MaxTextureHeight, true},
+                 {caps.MaxTextureWidth + 1, 1, false},
+                 {1, caps.MaxTextureHeight + 1, false}};
+    for (const Case& c : cases) {
+        IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(1);
+        HRESULT result = device->CreateTexture(c.width, c.height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture);
+        EXPECT_EQ(c.made ? D3D_OK : D3DERR_INVALIDCALL, result) << c.width << " x " << c.height;
+        if (SUCCEEDED(result))
+            texture->Release();
+        else
+            EXPECT_EQ(nullptr, texture);
+    }
+}
+
 TEST_F(GlResources, ImageSurfacesHaveAlignedRowsAndGuardTheirLock) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
     IDirect3DSurface8* surface = nullptr;

@@ -88,6 +88,13 @@ ULONG RecordingDevice::Release() {
     return count;
 }
 
+HRESULT RecordingDevice::GetDeviceCaps(D3DCAPS8* out) {
+    log.push_back("GetDeviceCaps");
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = caps;
+    return D3D_OK;
+}
+
 HRESULT RecordingDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
     log.push_back("GetDisplayMode");
     if (!mode) return D3DERR_INVALIDCALL;

@@ -26,7 +26,7 @@ public:
     // "SetStreamSource 0 vb1 32", "SetVertexShader 274", "DrawPrimitive 5 0 2",
     // "Clear 0 3 4286611584 1 0", "BeginScene", "EndScene", "Present", "SetMaterial",
     // "SetLight 0", "LightEnable 0 1", "CreateVertexBuffer 768 0 274 0", "CreateTexture 256 256 9",
-    // "GetDisplayMode", "CreateImageSurface 800 600 21", "GetFrontBuffer", "Release vb1".
+    // "GetDeviceCaps", "GetDisplayMode", "CreateImageSurface 800 600 21", "GetFrontBuffer", "Release vb1".
     // Objects are named by kind and creation number: vb1, vb2, tex1, surf1.
     // Calls on the objects are logged here too: "Lock vb1 0 24576 8192", "Unlock vb1",
     // "LockRect tex1 0 0", "UnlockRect tex1 0", "LockRect surf1 16", "UnlockRect surf1".
@@ -62,6 +62,15 @@ public:
     // A discard lock moves the buffer's storage to a new address (old contents gone).
     bool discardMovesStorage = false;
 
+    // What GetDeviceCaps reports: a HAL device whose textures are at most
+    // 4096 on each side, as a Direct3D 8 device of the time; the rest zero.
+    D3DCAPS8 caps = [] {
+        D3DCAPS8 c = {};
+        c.DeviceType = D3DDEVTYPE_HAL;
+        c.MaxTextureWidth = c.MaxTextureHeight = 4096;
+        return c;
+    }();
+
     // What GetDisplayMode reports and what GetFrontBuffer copies: a top-down
     // B,G,R,A image of displayMode's size (filled with frontBufferFill when empty).
     D3DDISPLAYMODE displayMode = {800, 600, 60, D3DFMT_X8R8G8B8};
@@ -88,6 +97,7 @@ public:
 
     ULONG AddRef() override;
     ULONG Release() override;
+    HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
     HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
     HRESULT Present(const RECT*, const RECT*, HWND, const RGNDATA*) override;
     HRESULT GetFrontBuffer(IDirect3DSurface8* destSurface) override;

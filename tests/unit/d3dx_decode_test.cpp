@@ -117,18 +117,31 @@ TEST(JpegDecode, OddSizeKeepsEveryPixel) {
     EXPECT_TRUE(ColorNear(0xFF204060, At(image, 12, 6), 3));
 }
 
-// Every scan is a pass over the whole image; a file with very many is refused.
-TEST(JpegDecode, ScanCountIsLimited) {
-    for (int scans : {kMaxJpegScans, kMaxJpegScans + 1}) {
-        const Bytes jpeg = MakeJpegWithScans(scans);
+// Every scan is a pass over the whole image; a file with very many is refused,
+// and the more pixels, the fewer scans are taken.
+TEST(JpegDecode, ScanCountIsLimitedAndScansTimesPixelsBounded) {
+    struct ScanCase {
+        int scans, side;
+        bool decoded;
+    };
+    const ScanCase cases[] = {
+        {kMaxJpegScans, 8, true},
+        {kMaxJpegScans + 1, 8, false},
+        {300, 64, true},
+        {10, 1024, true},
+        {300, 1024, false},  // 300 passes over a megapixel
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.scans) + " scans of " + std::to_string(c.side) + " x " + std::to_string(c.side));
+        const Bytes jpeg = MakeJpegWithScans(c.scans, c.side);
         Image image;
         const HRESULT hr = DecodeImage(jpeg.data(), jpeg.size(), kMaxImageSide, &image);
-        if (scans <= kMaxJpegScans) {
-            EXPECT_EQ(S_OK, hr) << scans << " scans";
-            EXPECT_EQ(64u, image.pixels.size()) << scans << " scans";
+        if (c.decoded) {
+            EXPECT_EQ(S_OK, hr);
+            EXPECT_EQ(static_cast<size_t>(c.side) * c.side, image.pixels.size());
         } else {
-            EXPECT_EQ(D3DXERR_INVALIDDATA, hr) << scans << " scans";
-            EXPECT_TRUE(image.pixels.empty()) << scans << " scans";
+            EXPECT_EQ(D3DXERR_INVALIDDATA, hr);
+            EXPECT_TRUE(image.pixels.empty());
         }
     }
 }

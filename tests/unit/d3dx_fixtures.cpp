@@ -87,7 +87,7 @@ Bytes MakeJpeg(int width, int height, JpegColor color, bool progressive,
     return jpeg;
 }
 
-Bytes MakeJpegWithScans(int scans) {
+Bytes MakeJpegWithScans(int scans, int side) {
     // libjpeg's compressor allows point transforms up to 10 for 8-bit samples:
     // a first scan with Al 10, then refinements down to Al 0, 11 scans a band.
     const int kMaxAl = 10;
@@ -112,20 +112,20 @@ Bytes MakeJpegWithScans(int scans) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = 8;
-    cinfo.image_height = 8;
+    cinfo.image_width = static_cast<JDIMENSION>(side);
+    cinfo.image_height = static_cast<JDIMENSION>(side);
     cinfo.in_color_space = JCS_GRAYSCALE;
     cinfo.input_components = 1;
     jpeg_set_defaults(&cinfo);
     cinfo.scan_info = script.data();
     cinfo.num_scans = static_cast<int>(script.size());
     jpeg_start_compress(&cinfo, TRUE);
-    for (int y = 0; y < 8; ++y) {
-        uint8_t row[8];
-        for (int x = 0; x < 8; ++x) {
-            row[x] = static_cast<uint8_t>(x * 31 + y * 17);
+    std::vector<uint8_t> row(static_cast<size_t>(side));
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            row[static_cast<size_t>(x)] = static_cast<uint8_t>(x * 31 + y * 17);
         }
-        JSAMPROW rows[1] = {row};
+        JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);

@@ -22,7 +22,7 @@ Bytes MakeJpeg(int width, int height, JpegColor color, bool progressive,
 
 // An 8 x 8 grey progressive JPEG made of exactly scans scans: one band of
 // coefficients after another, each sent bit by bit (successive approximation).
-Bytes MakeJpegWithScans(int scans);
+Bytes MakeJpegWithScans(int scans, int side = 8);
 
 // How MakeBmp lays the file out.
 struct BmpOptions {
