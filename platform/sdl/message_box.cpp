@@ -1,6 +1,7 @@
 // MessageBoxA over SDL_ShowMessageBox: icon and buttons mapped, Return and
 // Escape as Windows' default and cancel buttons, focus back to the main window
-// afterwards. Where no box can be shown, the text goes to standard error.
+// afterwards. Where no box can be shown, the text goes to standard error; a
+// signal during a box ends it and the program.
 #include <cstdio>
 #include <string>
 
@@ -67,18 +68,12 @@ void ReturnFocusToMainWindow()
     SDL_SetWindowInputFocus(rec->window);
 }
 
-}  // namespace
-
-int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+// The box itself, or the text on standard error where no box can be shown.
+int ShowBox(HWND owner, UINT type, const std::string& title, const std::string& body,
+            SDL_MessageBoxButtonData* buttons, int count)
 {
-    std::string body = WithLineFeeds(text ? text : "");
-    // Windows shows "Error" for a null caption.
-    std::string title = WithLineFeeds(caption ? caption : "Error");
-    SDL_MessageBoxButtonData buttons[2];
-    int count = ButtonsFor(type, buttons);
     int defaultResult = buttons[0].buttonid;
     int escapeResult = buttons[count - 1].buttonid;
-
     if (SdlVideoInit()) {
         SDL_MessageBoxData data = {};
         data.flags = IconFlags(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
@@ -99,4 +94,20 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     std::fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());
     std::fflush(stderr);
     return defaultResult;
+}
+
+}  // namespace
+
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    std::string body = WithLineFeeds(text ? text : "");
+    // Windows shows "Error" for a null caption.
+    std::string title = WithLineFeeds(caption ? caption : "Error");
+    SDL_MessageBoxButtonData buttons[2];
+    int count = ButtonsFor(type, buttons);
+    // A signal during the box ends the box and the program (end_signals.cpp).
+    SdlBeginBox();
+    int result = ShowBox(owner, type, title, body, buttons, count);
+    SdlEndBox();
+    return result;
 }

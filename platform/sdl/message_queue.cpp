@@ -219,7 +219,7 @@ void TranslateEvent(const SDL_Event& e)
     case SDL_QUIT:
         if (afterClose)
             break;
-        // A request to end from outside (a signal): as the close box would.
+        // A request to end from outside (a signal, SdlTakeEndRequest): as the close box would.
         if (HWND main = SdlMainWindow())
             Post(main, WM_CLOSE, 0, 0, false);
         else
@@ -297,6 +297,12 @@ void TranslateEvent(const SDL_Event& e)
 
 void PumpSdlEvents()
 {
+    if (SdlTakeEndRequest()) {
+        SDL_Event quit = {};
+        quit.type = SDL_QUIT;
+        g_lastWasClose = false;
+        TranslateEvent(quit);
+    }
     // Without video there are no windows and no input to translate.
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         return;

@@ -6,6 +6,9 @@
 
 struct SDL_Window;
 
+// SIGTERM, SIGINT and SIGHUP become requests to end (see end_signals.cpp);
+// called at the start of the process, and again harmlessly later.
+void SdlInstallEndSignals();
 // Starts SDL's video subsystem once; false when no display can be opened.
 bool SdlVideoInit();
 // The SDL window behind a window handle of ours; null for an unknown handle.

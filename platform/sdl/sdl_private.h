@@ -127,6 +127,14 @@ bool SdlIsArrowCursor(HCURSOR cursor);
 void SdlNoteCursor(int x, int y);
 POINT SdlLastCursor();
 
+// An end asked for by a signal since the last call (taken once).
+bool SdlTakeEndRequest();
+// Around a message box: a signal during it ends the box and the process.
+void SdlBeginBox();
+void SdlEndBox();
+// Ends the process as a close does: the display torn down, exit code 0.
+[[noreturn]] void SdlEndForSignal();
+
 // Debug trace on standard error, enabled by KORVALEN_TRACE=1.
 bool SdlTraceEnabled();
 void SdlTrace(const char* format, ...) SDL_PRINTF_VARARG_FUNC(1);

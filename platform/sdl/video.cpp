@@ -19,6 +19,35 @@ struct Unhandled {
 Unhandled g_unhandled[64];
 int g_unhandledCount = 0;
 
+// SDL's drivers that show nothing: used only when SDL_VIDEODRIVER names them
+// (as the tests do), never in place of a display that cannot be opened.
+bool ShowsNothing(const char* driver)
+{
+    return SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+           SDL_strcmp(driver, "evdev") == 0;
+}
+
+bool InitVideoOnADisplay()
+{
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (named && named[0])
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    for (int i = 0, n = SDL_GetNumVideoDrivers(); i < n; ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (!driver || ShowsNothing(driver))
+            continue;
+        // Over an empty SDL_VIDEODRIVER in the environment, which a plain hint does not override.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+        bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (started)
+            return true;
+        SdlTrace("video driver %s: %s", driver, SDL_GetError());
+    }
+    SDL_SetError("no display");
+    return false;
+}
+
 }  // namespace
 
 bool SdlTraceEnabled()
@@ -61,9 +90,11 @@ bool SdlVideoInit()
     // Windows takes no mouse capture unless asked (SetCapture): a button
     // released outside the window is not seen, as the program expects.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-    // SDL_QUIT comes from signals only; the close box is SDL_WINDOWEVENT_CLOSE.
+    // The close box is SDL_WINDOWEVENT_CLOSE; signals are ours, not SDL's.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SdlInstallEndSignals();
+    if (!InitVideoOnADisplay()) {
         SdlTrace("SDL_InitSubSystem(SDL_INIT_VIDEO) failed: %s", SDL_GetError());
         g_videoState = -1;
         return false;

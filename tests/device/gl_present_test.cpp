@@ -252,5 +252,19 @@ TEST(GlNoDisplay, Direct3DCreate8IsNullWithoutADisplay) {
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST(GlNoDisplay, DriversThatShowNothingAreTakenOnlyWhenNamed) {
+    // No X server, no Wayland, no driver named: SDL's offscreen driver would
+    // open, but a program drawing into it is never seen.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            _exit(Direct3DCreate8(D3D_SDK_VERSION) == nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace
 } // namespace gltest
