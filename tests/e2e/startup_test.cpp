@@ -57,6 +57,16 @@ TEST_F(StartupTest, WithoutSettingsYesGivesFullScreen) {
     EXPECT_TRUE(Running());
 }
 
+// The settings' default: a file without a fullscreen line starts full screen
+// and asks nothing (README, Settings).
+TEST_F(StartupTest, SettingsWithoutAFullscreenLineStartFullScreenWithoutAsking) {
+    WriteSettings("width = 800\nheight = 600\n");
+    StartProgram();
+    ExpectWindowAt(0, 0, XServer::kScreenWidth, XServer::kScreenHeight);
+    EXPECT_TRUE(x_.FindWindows(kEnglishQuestion).empty()) << "a question was asked";
+    EXPECT_TRUE(Running());
+}
+
 TEST_F(StartupTest, SlovakSettingsAskInSlovak) {
     WriteSettings("language = 1\nfullscreen = m\n");
     StartProgram();
