@@ -63,6 +63,16 @@ protected:
         EXPECT_EQ(code, 0);
     }
 
+    // Ends the program with a close request, not a key: frames of a window this
+    // large take long enough for a press and its release to fall between two
+    // polls of the key table.
+    void CloseAndExpectExitZero() {
+        ASSERT_EQ(x_.Tool({"wmctrl", "-c", "Korvalen"}).status, 0);
+        int code = -1;
+        ASSERT_TRUE(WaitExit(10000, &code)) << "still running 10 s after the close request";
+        EXPECT_EQ(code, 0);
+    }
+
     // The client width and height of the main window, once it is viewable.
     WindowGeometry MainGeometry() {
         window_ = WaitMainWindow();
@@ -87,10 +97,7 @@ TEST_F(HostileTest, WindowManagerResizeTo32767KeepsTheProgramDrawing) {
     EXPECT_GT(g.width, kClientWidth) << "the window manager did not resize the window";
     EXPECT_LE(g.width, kLargestClient);
     EXPECT_LE(g.height, kLargestClient);
-    Press("Escape");
-    int code = -1;
-    ASSERT_TRUE(WaitExit(10000, &code)) << "still running 10 s after Escape";
-    EXPECT_EQ(code, 27);
+    CloseAndExpectExitZero();
 }
 
 TEST_F(HostileTest, WidthOfIntMaxGivesTheLargestWindow) {
@@ -102,10 +109,7 @@ TEST_F(HostileTest, WidthOfIntMaxGivesTheLargestWindow) {
     EXPECT_EQ(g.height, kClientHeight);
     SleepMs(500);
     ASSERT_TRUE(Running());
-    Press("Escape");
-    int code = -1;
-    ASSERT_TRUE(WaitExit(10000, &code));
-    EXPECT_EQ(code, 27);
+    CloseAndExpectExitZero();
 }
 
 struct RefusedCase {
