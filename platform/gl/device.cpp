@@ -6,20 +6,10 @@
 #include <cstring>
 #include <new>
 
-#include "platform/d3d8_defaults.h"
 #include "platform/gl/gl_private.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
-
-const D3DMATRIX kIdentity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
-
-float FloatBits(DWORD value) {
-    // Float-valued render states arrive as their bit patterns.
-    float f;
-    memcpy(&f, &value, sizeof f);
-    return f;
-}
 
 void ColorWordToFloats(D3DCOLOR color, float out[4]) {
     out[0] = (float)((color >> 16) & 0xFF) / 255.0f;
@@ -36,7 +26,7 @@ void ColorValueToFloats(const D3DCOLORVALUE& color, float out[4]) {
 }
 
 bool IsIdentity(const D3DMATRIX& m) {
-    return memcmp(&m, &kIdentity, sizeof m) == 0;
+    return memcmp(&m, &kIdentityMatrix, sizeof m) == 0;
 }
 
 } // namespace
@@ -114,9 +104,9 @@ struct GlDeviceApply {
             glFogi(GL_FOG_MODE, (GLint)mode);
             d.gl.fogMode = mode;
         }
-        float density = FloatBits(d.renderStates[D3DRS_FOGDENSITY]);
-        float start = FloatBits(d.renderStates[D3DRS_FOGSTART]);
-        float end = FloatBits(d.renderStates[D3DRS_FOGEND]);
+        float density = FloatFromBits(d.renderStates[D3DRS_FOGDENSITY]);
+        float start = FloatFromBits(d.renderStates[D3DRS_FOGSTART]);
+        float end = FloatFromBits(d.renderStates[D3DRS_FOGEND]);
         if (density != d.gl.fogDensity) {
             glFogf(GL_FOG_DENSITY, density);
             d.gl.fogDensity = density;
@@ -481,11 +471,11 @@ GlDevice::GlDevice(GlDirect3D* d3d, HWND hwnd, SDL_Window* window)
     memset(&layout, 0, sizeof layout);
     memset(&gl, 0, sizeof gl);
     memset(samplers, 0, sizeof samplers);
-    world = view = projection = kIdentity;
+    world = view = projection = kIdentityMatrix;
     for (D3DMATRIX& m : textureMatrices)
-        m = kIdentity;
+        m = kIdentityMatrix;
     for (D3DMATRIX& m : extraWorlds)
-        m = kIdentity;
+        m = kIdentityMatrix;
 }
 
 GlDevice::~GlDevice() {

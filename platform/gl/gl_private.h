@@ -5,6 +5,7 @@
 
 // d3d8.h first: win32.h defines APIENTRY, which the GL headers then keep.
 #include "platform/d3d8.h"
+#include "platform/gl/d3d8_defaults.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>

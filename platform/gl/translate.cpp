@@ -384,12 +384,8 @@ void GlAdjustProjection(const D3DMATRIX& projection, int width, int height, bool
     //   and down (OpenGL: up is +y) gives Direct3D's coverage and sampling.
     // - depth: Direct3D clips z to [0, w]; without glClipControl's
     //   zero-to-one mode, z' = 2z - w maps that onto OpenGL's [-w, w].
-    D3DMATRIX adjust;
-    memset(&adjust, 0, sizeof adjust);
-    adjust._11 = 1.0f;
-    adjust._22 = 1.0f;
+    D3DMATRIX adjust = kIdentityMatrix;
     adjust._33 = zeroToOneDepth ? 1.0f : 2.0f;
-    adjust._44 = 1.0f;
     adjust._41 = width > 0 ? 1.0f / (float)width : 0.0f;
     adjust._42 = height > 0 ? -1.0f / (float)height : 0.0f;
     adjust._43 = zeroToOneDepth ? 0.0f : -1.0f;
