@@ -1,5 +1,5 @@
 // IDirect3D8 over SDL and OpenGL: the entry point, the desktop's display mode
-// and device creation. The device itself lives in device.cpp.
+// and device creation. The device itself is device.cpp and the files it names.
 #include <new>
 
 #include "platform/gl/gl_private.h"

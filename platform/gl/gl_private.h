@@ -128,6 +128,8 @@ GlVertexLayout GlParseFvf(DWORD fvf);
 void GlAdjustProjection(const D3DMATRIX& projection, int width, int height, bool zeroToOneDepth, float out[16]);
 // out = a . b in Direct3D's row-vector convention.
 void GlMultiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out);
+// A D3DCOLOR (A, R, G, B bytes of a word) as OpenGL's R, G, B, A in [0, 1].
+void GlColorToFloats(D3DCOLOR color, float out[4]);
 
 // ---------------------------------------------------------------------------
 // Objects
@@ -413,9 +415,14 @@ public:
         kDirtyCount
     };
     typedef void (*ApplyFunction)(GlDevice& device);
+    static constexpr uint8_t kNoGroup = 0xFF; // a state that is recorded only
 
 private:
     friend struct GlDeviceApply;
+    // The dirty group a render state or stage state belongs to; kNoGroup for
+    // the states that are recorded only.
+    static uint8_t RenderStateGroup(DWORD state);
+    static uint8_t StageStateGroup(DWORD type);
 
     bool CreateContext(const D3DPRESENT_PARAMETERS& params, GLsizei* samples);
     bool EnterFullScreen(const D3DPRESENT_PARAMETERS& params);

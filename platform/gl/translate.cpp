@@ -367,6 +367,13 @@ GlVertexLayout GlParseFvf(DWORD fvf) {
     return layout;
 }
 
+void GlColorToFloats(D3DCOLOR color, float out[4]) {
+    out[0] = (float)((color >> 16) & 0xFF) / 255.0f;
+    out[1] = (float)((color >> 8) & 0xFF) / 255.0f;
+    out[2] = (float)(color & 0xFF) / 255.0f;
+    out[3] = (float)(color >> 24) / 255.0f;
+}
+
 void GlMultiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out) {
     D3DMATRIX r;
     for (int i = 0; i < 4; ++i)
