@@ -321,5 +321,5 @@ void GlDevice::SetDefaults(const D3DPRESENT_PARAMETERS& p) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, kWhite);
 
-    dirty = (1u << kDirtyCount) - 1;
+    dirty = kAllDirty;
 }

@@ -6,6 +6,7 @@
 // d3d8.h first: win32.h defines APIENTRY, which the GL headers then keep.
 #include "platform/d3d8.h"
 #include "platform/gl/d3d8_defaults.h"
+#include "platform/gl/state_groups.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -393,27 +394,17 @@ public:
     static constexpr DWORD kMaxStageStates = 32;
     static constexpr DWORD kMaxLights = 8;
 
-    // Dirty groups, applied in this order at the next draw.
+    // Dirty groups, one bit each, applied in the order of state_groups.h at
+    // the next draw.
     enum DirtyBit {
-        kDirtyDepth,
-        kDirtyCull,
-        kDirtyFill,
-        kDirtyShade,
-        kDirtyBlend,
-        kDirtyAlphaTest,
-        kDirtyFog,
-        kDirtyLighting,
-        kDirtyAmbient,
-        kDirtyMaterial,
-        kDirtyLights,
-        kDirtyModelview,
-        kDirtyProjection,
-        kDirtyStages,
-        kDirtySamplers,
-        kDirtyTextures,
-        kDirtyVertexArrays,
+#define KORVALEN_GL_DIRTY_BIT(group, renderStates, stageStates) kDirty##group,
+        KORVALEN_GL_STATE_GROUPS(KORVALEN_GL_DIRTY_BIT)
+#undef KORVALEN_GL_DIRTY_BIT
         kDirtyCount
     };
+    typedef uint32_t DirtyMask;
+    static_assert(kDirtyCount <= 8 * sizeof(DirtyMask), "more dirty groups than bits in the dirty mask");
+    static constexpr DirtyMask kAllDirty = ~DirtyMask(0) >> (8 * sizeof(DirtyMask) - kDirtyCount);
     typedef void (*ApplyFunction)(GlDevice& device);
     static constexpr uint8_t kNoGroup = 0xFF; // a state that is recorded only
 
@@ -429,7 +420,7 @@ private:
     void LeaveFullScreen();
     void SetDefaults(const D3DPRESENT_PARAMETERS& params);
     D3DMATRIX* TransformSlot(D3DTRANSFORMSTATETYPE state);
-    void MarkDirty(DirtyBit bit) { dirty |= 1u << bit; }
+    void MarkDirty(DirtyBit bit) { dirty |= DirtyMask(1) << bit; }
     void ApplyDirty();
     void DisplayBounds(SDL_Rect* bounds, D3DDISPLAYMODE* mode);
     void SetCap(GLenum cap, bool* shadow, bool on);
@@ -466,7 +457,7 @@ private:
     UINT streamStride;
     DWORD fvf;
     GlVertexLayout layout;
-    uint32_t dirty;
+    DirtyMask dirty;
 
     // What GL has been given, to skip redundant calls.
     struct Shadow {

@@ -1,8 +1,7 @@
 // The render-state application of the OpenGL device: one apply function per
-// dirty group, the table of which state marks which group, and the draw-time
-// pass over the dirty groups. The Set* entry points that record state are in device.cpp.
+// dirty group, the group table of state_groups.h made into data and lookups,
+// and the draw-time pass over the dirty groups. The Set* calls are device.cpp.
 #include <algorithm>
-#include <cstring>
 
 #include "platform/gl/gl_private.h"
 
@@ -362,85 +361,84 @@ struct GlDeviceApply {
 
 namespace {
 
-// Render states and the group that applies them. States outside the table are
-// recorded only.
-struct RenderStateApply {
-    D3DRENDERSTATETYPE state;
-    GlDevice::ApplyFunction apply;
+constexpr size_t kMostStatesInGroup = 8;
+
+// The render states or the stage states a group lists in state_groups.h.
+struct StateList {
+    DWORD states[kMostStatesInGroup];
+    size_t count;
 };
 
-const RenderStateApply kRenderStateTable[] = {
-    {D3DRS_ZENABLE, GlDeviceApply::Depth},
-    {D3DRS_ZFUNC, GlDeviceApply::Depth},
-    {D3DRS_ZWRITEENABLE, GlDeviceApply::Depth},
-    {D3DRS_CULLMODE, GlDeviceApply::Cull},
-    {D3DRS_FILLMODE, GlDeviceApply::Fill},
-    {D3DRS_SHADEMODE, GlDeviceApply::Shade},
-    {D3DRS_ALPHABLENDENABLE, GlDeviceApply::Blend},
-    {D3DRS_SRCBLEND, GlDeviceApply::Blend},
-    {D3DRS_DESTBLEND, GlDeviceApply::Blend},
-    {D3DRS_ALPHATESTENABLE, GlDeviceApply::AlphaTest},
-    {D3DRS_FOGENABLE, GlDeviceApply::Fog},
-    {D3DRS_FOGCOLOR, GlDeviceApply::Fog},
-    {D3DRS_FOGTABLEMODE, GlDeviceApply::Fog},
-    {D3DRS_FOGSTART, GlDeviceApply::Fog},
-    {D3DRS_FOGEND, GlDeviceApply::Fog},
-    {D3DRS_FOGDENSITY, GlDeviceApply::Fog},
-    {D3DRS_LIGHTING, GlDeviceApply::Lighting},
-    {D3DRS_AMBIENT, GlDeviceApply::Ambient},
-    {D3DRS_SPECULARENABLE, GlDeviceApply::Material},
-};
-
-// The groups in the order a draw applies them (GlDevice::DirtyBit order):
-// lighting before material (colour material), lights before the modelview
-// matrix (they load the view matrix).
-const GlDevice::ApplyFunction kApplyOrder[GlDevice::kDirtyCount] = {
-    GlDeviceApply::Depth,      GlDeviceApply::Cull,         GlDeviceApply::Fill,     GlDeviceApply::Shade,
-    GlDeviceApply::Blend,      GlDeviceApply::AlphaTest,    GlDeviceApply::Fog,      GlDeviceApply::Lighting,
-    GlDeviceApply::Ambient,    GlDeviceApply::Material,     GlDeviceApply::Lights,   GlDeviceApply::Modelview,
-    GlDeviceApply::Projection, GlDeviceApply::Stages,       GlDeviceApply::Samplers, GlDeviceApply::Textures,
-    GlDeviceApply::VertexArrays,
-};
-
-// Render state -> dirty bit, built once from the table.
-const uint8_t* RenderStateGroups() {
-    static uint8_t groups[GlDevice::kMaxRenderStates];
-    static bool built = [] {
-        memset(groups, GlDevice::kNoGroup, sizeof groups);
-        for (const RenderStateApply& entry : kRenderStateTable)
-            for (uint8_t bit = 0; bit < GlDevice::kDirtyCount; ++bit)
-                if (kApplyOrder[bit] == entry.apply)
-                    groups[entry.state] = bit;
-        return true;
-    }();
-    (void)built;
-    return groups;
+template <typename... States>
+constexpr StateList ListStates(States... states) {
+    static_assert(sizeof...(states) <= kMostStatesInGroup, "a group lists more states than a StateList holds");
+    return {{(DWORD)states...}, sizeof...(states)};
 }
+
+struct StateGroup {
+    GlDevice::ApplyFunction apply;
+    StateList renderStates;
+    StateList stageStates;
+};
+
+// state_groups.h as data, in DirtyBit order: kStateGroups[bit] is group bit.
+#define KORVALEN_GL_STATE_GROUP(group, renderStates, stageStates) \
+    {GlDeviceApply::group, ListStates renderStates, ListStates stageStates},
+constexpr StateGroup kStateGroups[] = {KORVALEN_GL_STATE_GROUPS(KORVALEN_GL_STATE_GROUP)};
+#undef KORVALEN_GL_STATE_GROUP
+
+static_assert(GlDevice::kDirtyLighting < GlDevice::kDirtyMaterial,
+              "Lighting marks Material dirty, so Material must be applied after it");
+static_assert(GlDevice::kDirtyLights < GlDevice::kDirtyModelview,
+              "Lights marks Modelview dirty, so Modelview must be applied after it");
+
+// State -> group, built from the table at compile time, with what the
+// building found wrong.
+template <size_t kStates>
+struct GroupLookup {
+    uint8_t group[kStates];
+    bool listedTwice;
+    bool outOfRange;
+};
+
+template <size_t kStates>
+constexpr GroupLookup<kStates> BuildLookup(StateList StateGroup::*list) {
+    GroupLookup<kStates> lookup = {};
+    for (uint8_t& group : lookup.group)
+        group = GlDevice::kNoGroup;
+    for (size_t group = 0; group < GlDevice::kDirtyCount; ++group) {
+        const StateList& states = kStateGroups[group].*list;
+        for (size_t i = 0; i < states.count; ++i) {
+            DWORD state = states.states[i];
+            if (state >= kStates) {
+                lookup.outOfRange = true;
+                continue;
+            }
+            if (lookup.group[state] != GlDevice::kNoGroup)
+                lookup.listedTwice = true;
+            lookup.group[state] = (uint8_t)group;
+        }
+    }
+    return lookup;
+}
+
+constexpr GroupLookup<GlDevice::kMaxRenderStates> kRenderStateGroups =
+    BuildLookup<GlDevice::kMaxRenderStates>(&StateGroup::renderStates);
+constexpr GroupLookup<GlDevice::kMaxStageStates> kStageStateGroups =
+    BuildLookup<GlDevice::kMaxStageStates>(&StateGroup::stageStates);
+static_assert(!kRenderStateGroups.listedTwice, "a render state listed twice in state_groups.h");
+static_assert(!kRenderStateGroups.outOfRange, "a render state in state_groups.h beyond kMaxRenderStates");
+static_assert(!kStageStateGroups.listedTwice, "a stage state listed twice in state_groups.h");
+static_assert(!kStageStateGroups.outOfRange, "a stage state in state_groups.h beyond kMaxStageStates");
 
 } // namespace
 
 uint8_t GlDevice::RenderStateGroup(DWORD state) {
-    return RenderStateGroups()[state];
+    return kRenderStateGroups.group[state];
 }
 
 uint8_t GlDevice::StageStateGroup(DWORD type) {
-    switch (type) {
-    case D3DTSS_COLOROP:
-    case D3DTSS_COLORARG1:
-    case D3DTSS_COLORARG2:
-    case D3DTSS_ALPHAOP:
-    case D3DTSS_ALPHAARG1:
-    case D3DTSS_ALPHAARG2:
-        return GlDevice::kDirtyStages;
-    case D3DTSS_ADDRESSU:
-    case D3DTSS_ADDRESSV:
-    case D3DTSS_MAGFILTER:
-    case D3DTSS_MINFILTER:
-    case D3DTSS_MIPFILTER:
-        return GlDevice::kDirtySamplers;
-    default:
-        return kNoGroup;
-    }
+    return kStageStateGroups.group[type];
 }
 
 void GlDevice::SetCap(GLenum cap, bool* shadow, bool on) {
@@ -464,7 +462,7 @@ void GlDevice::ApplyDirty() {
     // Lowest bit first; an apply function may mark a later group dirty.
     while (dirty) {
         int bit = __builtin_ctz(dirty);
-        dirty &= ~(1u << bit);
-        kApplyOrder[bit](*this);
+        dirty &= ~(DirtyMask(1) << bit);
+        kStateGroups[bit].apply(*this);
     }
 }
