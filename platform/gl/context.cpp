@@ -78,7 +78,8 @@ HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {
     if (p.BackBufferCount == 0)
         p.BackBufferCount = 1;
     if (p.BackBufferCount > 1 || p.SwapEffect < D3DSWAPEFFECT_DISCARD || p.SwapEffect > D3DSWAPEFFECT_COPY) {
-        GlTrace("CreateDevice: %u back buffers, swap effect %d not supported", p.BackBufferCount, (int)p.SwapEffect);
+        Trace(kTraceGl, "CreateDevice: %u back buffers, swap effect %d not supported", p.BackBufferCount,
+              (int)p.SwapEffect);
         return D3DERR_INVALIDCALL;
     }
     if (windowed) {
@@ -96,8 +97,8 @@ HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {
             p.BackBufferFormat = desktop.Format;
         bool alphaOfDesktop = desktop.Format == D3DFMT_X8R8G8B8 && p.BackBufferFormat == D3DFMT_A8R8G8B8;
         if (p.BackBufferFormat != desktop.Format && !alphaOfDesktop) {
-            GlTrace("CreateDevice: windowed back buffer format %d, desktop %d", (int)p.BackBufferFormat,
-                    (int)desktop.Format);
+            Trace(kTraceGl, "CreateDevice: windowed back buffer format %d, desktop %d", (int)p.BackBufferFormat,
+                  (int)desktop.Format);
             return D3DERR_INVALIDCALL;
         }
         if (p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_DEFAULT || p.FullScreen_RefreshRateInHz != 0)
@@ -106,7 +107,7 @@ HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {
         UINT interval = p.FullScreen_PresentationInterval;
         if (interval != D3DPRESENT_INTERVAL_DEFAULT && interval != D3DPRESENT_INTERVAL_ONE &&
             interval != D3DPRESENT_INTERVAL_IMMEDIATE) {
-            GlTraceUnhandled("presentation interval", interval);
+            TraceUnhandled(kTraceGl, "presentation interval", interval);
             return D3DERR_INVALIDCALL;
         }
     }
@@ -115,7 +116,7 @@ HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {
     const UINT kLargest = 1u << 16;
     if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0 || p.BackBufferWidth > kLargest ||
         p.BackBufferHeight > kLargest) {
-        GlTrace("CreateDevice: back buffer %u x %u", p.BackBufferWidth, p.BackBufferHeight);
+        Trace(kTraceGl, "CreateDevice: back buffer %u x %u", p.BackBufferWidth, p.BackBufferHeight);
         return D3DERR_INVALIDCALL;
     }
     if (!GlColorBufferFormat(p.BackBufferFormat))
@@ -125,8 +126,8 @@ HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {
     DWORD multisample = (DWORD)p.MultiSampleType;
     if (multisample == 1 || multisample > 16 ||
         (multisample != 0 && p.SwapEffect != D3DSWAPEFFECT_DISCARD)) {
-        GlTrace("CreateDevice: multisample type %lu with swap effect %d", (unsigned long)multisample,
-                (int)p.SwapEffect);
+        Trace(kTraceGl, "CreateDevice: multisample type %lu with swap effect %d", (unsigned long)multisample,
+              (int)p.SwapEffect);
         return D3DERR_INVALIDCALL;
     }
     backBufferFormat = p.BackBufferFormat;
@@ -144,8 +145,8 @@ HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {
     // only when asked to.
     int interval = !windowed && p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0;
     int set = SDL_GL_SetSwapInterval(interval);
-    GlTrace("swap interval: requested %d, got %d%s%s", interval, SDL_GL_GetSwapInterval(), set ? " - " : "",
-            set ? SDL_GetError() : "");
+    Trace(kTraceGl, "swap interval: requested %d, got %d%s%s", interval, SDL_GL_GetSwapInterval(), set ? " - " : "",
+          set ? SDL_GetError() : "");
 
     SetDefaults(p);
     GL_CHECK("CreateDevice");
@@ -162,16 +163,16 @@ bool GlDevice::CreateContext(const D3DPRESENT_PARAMETERS& p, GLsizei* samples) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     context = SDL_GL_CreateContext(window);
     if (!context) {
-        GlTrace("CreateDevice: no OpenGL context: %s", SDL_GetError());
+        Trace(kTraceGl, "CreateDevice: no OpenGL context: %s", SDL_GetError());
         return false;
     }
     if (!GlLoadFunctions())
         return false;
     int version = GlVersion();
-    GlTrace("OpenGL %s, %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    Trace(kTraceGl, "OpenGL %s, %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+          reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     if (version < 33 || (version < 44 && !GlHasExtension("GL_ARB_buffer_storage"))) {
-        GlTrace("CreateDevice: OpenGL 3.3 with buffer storage needed, got %d.%d", version / 10, version % 10);
+        Trace(kTraceGl, "CreateDevice: OpenGL 3.3 with buffer storage needed, got %d.%d", version / 10, version % 10);
         return false;
     }
     GLint maxViewport[2] = {0, 0}, maxUnits = 0, maxSamples = 0;
@@ -183,8 +184,8 @@ bool GlDevice::CreateContext(const D3DPRESENT_PARAMETERS& p, GLsizei* samples) {
     stageUnits = (GLuint)std::min<GLint>(std::max<GLint>(maxUnits, 1), (GLint)kMaxStages);
     GLint largest = std::min(maxRenderbufferSize, std::min(maxViewport[0], maxViewport[1]));
     if ((GLint)p.BackBufferWidth > largest || (GLint)p.BackBufferHeight > largest) {
-        GlTrace("CreateDevice: back buffer %u x %u beyond the largest %d", p.BackBufferWidth, p.BackBufferHeight,
-                largest);
+        Trace(kTraceGl, "CreateDevice: back buffer %u x %u beyond the largest %d", p.BackBufferWidth,
+              p.BackBufferHeight, largest);
         return false;
     }
 
@@ -207,8 +208,8 @@ bool GlDevice::CreateContext(const D3DPRESENT_PARAMETERS& p, GLsizei* samples) {
                 offered = offered && std::find(counts, counts + count, (GLint)requested) != counts + count;
             }
         }
-        GlTrace("multisample: requested %lu samples, %s (most %d)", (unsigned long)requested,
-                offered ? "offered" : "not offered", maxSamples);
+        Trace(kTraceGl, "multisample: requested %lu samples, %s (most %d)", (unsigned long)requested,
+              offered ? "offered" : "not offered", maxSamples);
         if (!offered)
             return false;
         *samples = (GLsizei)requested;
@@ -241,20 +242,20 @@ bool GlDevice::EnterFullScreen(const D3DPRESENT_PARAMETERS& p) {
         }
     }
     if (!found && SDL_GetDesktopDisplayMode(display, &chosen) != 0) {
-        GlTrace("full screen: %s", SDL_GetError());
+        Trace(kTraceGl, "full screen: %s", SDL_GetError());
         return false;
     }
     if (SDL_SetWindowDisplayMode(window, &chosen) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
-        GlTrace("full screen: %s", SDL_GetError());
+        Trace(kTraceGl, "full screen: %s", SDL_GetError());
         SDL_SetWindowFullscreen(window, 0);
         return false;
     }
     fullScreenEntered = true;
     SDL_DisplayMode current;
     if (SDL_GetCurrentDisplayMode(display, &current) == 0)
-        GlTrace("display mode: requested %u x %u @ %u, got %d x %d @ %d %s (%s)", p.BackBufferWidth,
-                p.BackBufferHeight, p.FullScreen_RefreshRateInHz, current.w, current.h, current.refresh_rate,
-                SDL_GetPixelFormatName(current.format), found ? "exact" : "scaled to fit");
+        Trace(kTraceGl, "display mode: requested %u x %u @ %u, got %d x %d @ %d %s (%s)", p.BackBufferWidth,
+              p.BackBufferHeight, p.FullScreen_RefreshRateInHz, current.w, current.h, current.refresh_rate,
+              SDL_GetPixelFormatName(current.format), found ? "exact" : "scaled to fit");
     return true;
 }
 

@@ -38,7 +38,7 @@ HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
                           const RGNDATA* dirtyRegion) {
     (void)dirtyRegion; // a hint only, as in Direct3D 8
     if (destWindowOverride && destWindowOverride != hwnd) {
-        GlTrace("Present: another window is not supported");
+        Trace(kTraceGl, "Present: another window is not supported");
         return D3DERR_INVALIDCALL;
     }
     HRESULT result = swapChain.Present(sourceRect, destRect);
@@ -247,7 +247,7 @@ HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
     if (light->Type != D3DLIGHT_POINT && light->Type != D3DLIGHT_SPOT && light->Type != D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
     if (light->Type == D3DLIGHT_SPOT)
-        GlTraceUnhandled("spot light approximated, index", index);
+        TraceUnhandled(kTraceGl, "spot light approximated, index", index);
     lights[index] = *light;
     lightDefined[index] = true;
     MarkDirty(kDirtyLights);
@@ -286,7 +286,7 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     if (group != kNoGroup)
         MarkDirty((DirtyBit)group);
     else
-        GlTraceUnhandled("render state (recorded only)", s);
+        TraceUnhandled(kTraceGl, "render state (recorded only)", s);
     return D3D_OK;
 }
 
@@ -319,7 +319,7 @@ HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
     if (group != kNoGroup)
         MarkDirty((DirtyBit)group);
     else
-        GlTraceUnhandled("texture stage state (recorded only)", t);
+        TraceUnhandled(kTraceGl, "texture stage state (recorded only)", t);
     return D3D_OK;
 }
 

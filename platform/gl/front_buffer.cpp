@@ -113,7 +113,7 @@ bool GlReadDesktop(SDL_Window* window, const SDL_Rect& bounds, BYTE* dest, UINT 
     if (!image || s_xFailed) {
         if (image)
             XDestroyImage(image);
-        GlTrace("desktop: XGetImage failed");
+        Trace(kTraceGl, "desktop: XGetImage failed");
         return false;
     }
     bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&

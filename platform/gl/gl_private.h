@@ -1,12 +1,13 @@
 // Private header of the Direct3D 8 backend over OpenGL: the classes behind
 // the d3d8.h interfaces, the GL entry points it loads, enum translation and
-// the debug trace. Never included by application code.
+// the GL error check. Never included by application code.
 #pragma once
 
 // d3d8.h first: win32.h defines APIENTRY, which the GL headers then keep.
 #include "platform/d3d8.h"
 #include "platform/gl/d3d8_defaults.h"
 #include "platform/gl/state_groups.h"
+#include "platform/trace.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -17,13 +18,8 @@
 #include <vector>
 
 // ---------------------------------------------------------------------------
-// Trace and GL error checks (both off by default)
+// GL error checks (off by default); the trace is platform/trace.h.
 
-// KORVALEN_TRACE=1: requested-against-obtained and unhandled values on stderr.
-bool GlTraceOn();
-void GlTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Reports an unhandled enum value once per (what, value) pair.
-void GlTraceUnhandled(const char* what, DWORD value);
 // KORVALEN_GL_CHECK=1: glGetError after each GL batch; errors are traced
 // and counted so tests can assert that none occurred.
 extern bool g_glCheck;

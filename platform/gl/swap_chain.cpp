@@ -71,13 +71,13 @@ HRESULT GlSwapChain::Create(SDL_Window* newWindow, const D3DPRESENT_PARAMETERS& 
         ok = g_gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     if (!ok) {
-        GlTrace("back buffer %d x %d, format 0x%x, depth 0x%x, %d samples: not available", width, height,
-                colorFormat, depthFormat, (int)samples);
+        Trace(kTraceGl, "back buffer %d x %d, format 0x%x, depth 0x%x, %d samples: not available", width, height,
+              colorFormat, depthFormat, (int)samples);
         Destroy();
         return D3DERR_NOTAVAILABLE;
     }
 
-    if (GlTraceOn()) {
+    if (TraceOn()) {
         GLint r = 0, g = 0, b = 0, a = 0, z = 0, obtained = 0;
         g_gl.BindRenderbuffer(GL_RENDERBUFFER, samples ? msaaColor : color[0]);
         g_gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_RED_SIZE, &r);
@@ -89,9 +89,10 @@ HRESULT GlSwapChain::Create(SDL_Window* newWindow, const D3DPRESENT_PARAMETERS& 
             g_gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
             g_gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_DEPTH_SIZE, &z);
         }
-        GlTrace("back buffer: requested %d x %d format %d depth %d samples %d; got R%dG%dB%dA%d depth %d, %d samples",
-                width, height, (int)p.BackBufferFormat, p.EnableAutoDepthStencil ? (int)p.AutoDepthStencilFormat : 0,
-                (int)samples, r, g, b, a, z, obtained);
+        Trace(kTraceGl,
+              "back buffer: requested %d x %d format %d depth %d samples %d; got R%dG%dB%dA%d depth %d, %d samples",
+              width, height, (int)p.BackBufferFormat, p.EnableAutoDepthStencil ? (int)p.AutoDepthStencilFormat : 0,
+              (int)samples, r, g, b, a, z, obtained);
     }
 
     // Nothing presented yet: the front buffer is black.

@@ -1,56 +1,13 @@
-// Start-up of SDL's video subsystem for the window layer, and its debug trace.
-// Video starts lazily, once, on the first call that needs a display; the
-// subsystem is left running until the process ends.
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-
+// Start-up of SDL's video subsystem for the window layer. Video starts
+// lazily, once, on the first call that needs a display; the subsystem is left
+// running until the process ends.
 #include "platform/sdl/sdl_private.h"
 
 namespace {
 
-int g_traceState = -1;  // -1 not yet read from the environment, 0 off, 1 on
 int g_videoState = 0;   // 0 not tried, 1 running, -1 failed (no display)
 
-struct Unhandled {
-    const char* what;
-    long long value;
-};
-Unhandled g_unhandled[64];
-int g_unhandledCount = 0;
-
 }  // namespace
-
-bool SdlTraceEnabled()
-{
-    if (g_traceState < 0) {
-        const char* env = std::getenv("KORVALEN_TRACE");
-        g_traceState = (env && env[0] && env[0] != '0') ? 1 : 0;
-    }
-    return g_traceState == 1;
-}
-
-void SdlTrace(const char* format, ...)
-{
-    if (!SdlTraceEnabled())
-        return;
-    std::fputs("korvalen sdl: ", stderr);
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fputc('\n', stderr);
-}
-
-void SdlTraceUnhandled(const char* what, long long value)
-{
-    for (int i = 0; i < g_unhandledCount; ++i)
-        if (g_unhandled[i].what == what && g_unhandled[i].value == value)
-            return;
-    if (g_unhandledCount < (int)(sizeof g_unhandled / sizeof g_unhandled[0]))
-        g_unhandled[g_unhandledCount++] = {what, value};
-    SdlTrace("unhandled %s %lld (0x%llx)", what, value, (unsigned long long)value);
-}
 
 bool SdlVideoInit()
 {
@@ -64,7 +21,7 @@ bool SdlVideoInit()
     // SDL_QUIT comes from signals only; the close box is SDL_WINDOWEVENT_CLOSE.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        SdlTrace("SDL_InitSubSystem(SDL_INIT_VIDEO) failed: %s", SDL_GetError());
+        Trace(kTraceSdl, "SDL_InitSubSystem(SDL_INIT_VIDEO) failed: %s", SDL_GetError());
         g_videoState = -1;
         return false;
     }
@@ -74,8 +31,8 @@ bool SdlVideoInit()
     // stays loaded while windows come and go (each F4 switch), instead of
     // being unloaded with the last window and loaded again with the next.
     if (SDL_GL_LoadLibrary(nullptr) != 0)
-        SdlTrace("SDL_GL_LoadLibrary failed: %s", SDL_GetError());
-    SdlTrace("video driver %s", SDL_GetCurrentVideoDriver());
+        Trace(kTraceSdl, "SDL_GL_LoadLibrary failed: %s", SDL_GetError());
+    Trace(kTraceSdl, "video driver %s", SDL_GetCurrentVideoDriver());
     g_videoState = 1;
     return true;
 }
