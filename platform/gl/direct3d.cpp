@@ -5,19 +5,6 @@
 #include "platform/gl/gl_private.h"
 #include "platform/sdl/sdl_backend.h"
 
-// Direct3D 8 is missing where OpenGL is. SDL counts library loads, so this
-// one also keeps the library for the rest of the process, whatever windows
-// come and go.
-static bool LoadOpenGlOnce() {
-    static const bool loaded = [] {
-        if (SDL_GL_LoadLibrary(nullptr) == 0)
-            return true;
-        Trace(kTraceGl, "Direct3DCreate8: no OpenGL library: %s", SDL_GetError());
-        return false;
-    }();
-    return loaded;
-}
-
 IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION) {
         Trace(kTraceGl, "Direct3DCreate8: SDK version %u, expected %u", sdkVersion, (UINT)D3D_SDK_VERSION);
@@ -27,8 +14,11 @@ IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) {
         Trace(kTraceGl, "Direct3DCreate8: no display");
         return nullptr;
     }
-    if (!LoadOpenGlOnce())
+    // Direct3D 8 is missing where OpenGL is.
+    if (!SdlLoadOpenGl()) {
+        Trace(kTraceGl, "Direct3DCreate8: no OpenGL library");
         return nullptr;
+    }
     return new (std::nothrow) GlDirect3D();
 }
 

@@ -1,11 +1,12 @@
-// Start-up of SDL's video subsystem for the window layer. Video starts
-// lazily, once, on the first call that needs a display; the subsystem is left
-// running until the process ends.
+// Start-up of SDL's video subsystem for the window layer, and the one load of
+// the OpenGL library. Video starts lazily, once, on the first call that needs
+// a display; the subsystem is left running until the process ends.
 #include "platform/sdl/sdl_private.h"
 
 namespace {
 
-int g_videoState = 0;   // 0 not tried, 1 running, -1 failed (no display)
+int g_videoState = 0;      // 0 not tried, 1 running, -1 failed (no display)
+int g_glLibraryState = 0;  // for the running video subsystem: 0 not tried, 1 loaded, -1 none
 
 }  // namespace
 
@@ -27,12 +28,24 @@ bool SdlVideoInit()
     }
     // Character messages come from TranslateMessage, not from an input method.
     SDL_StopTextInput();
-    // Every window of ours is an OpenGL one. Loaded once here, the library
-    // stays loaded while windows come and go (each F4 switch), instead of
-    // being unloaded with the last window and loaded again with the next.
-    if (SDL_GL_LoadLibrary(nullptr) != 0)
-        Trace(kTraceSdl, "SDL_GL_LoadLibrary failed: %s", SDL_GetError());
+    g_glLibraryState = 0;
+    SdlLoadOpenGl();
     Trace(kTraceSdl, "video driver %s", SDL_GetCurrentVideoDriver());
     g_videoState = 1;
     return true;
+}
+
+bool SdlLoadOpenGl()
+{
+    // Every window of ours is an OpenGL one. Loaded once here, the library
+    // stays loaded while windows come and go (each F4 switch), instead of
+    // being unloaded with the last window and loaded again with the next.
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return false;
+    if (g_glLibraryState == 0) {
+        g_glLibraryState = SDL_GL_LoadLibrary(nullptr) == 0 ? 1 : -1;
+        if (g_glLibraryState < 0)
+            Trace(kTraceSdl, "SDL_GL_LoadLibrary failed: %s", SDL_GetError());
+    }
+    return g_glLibraryState > 0;
 }
