@@ -7,7 +7,7 @@ if(TARGET korvalen)
   target_compile_definitions(korvalen_e2e PRIVATE
     KORVALEN_BINARY="$<TARGET_FILE:korvalen>"
     KORVALEN_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
-  target_link_libraries(korvalen_e2e PRIVATE GTest::gtest GTest::gtest_main)
+  target_link_libraries(korvalen_e2e PRIVATE korvalen_test_support GTest::gtest GTest::gtest_main)
   add_dependencies(korvalen_e2e korvalen)
   gtest_discover_tests(korvalen_e2e
     PROPERTIES LABELS e2e PROCESSORS 4 TIMEOUT 120

@@ -19,6 +19,6 @@ if(scene_contract_sources AND TARGET korvalen_fake_win32 AND TARGET korvalen_rec
   add_executable(scene_contract_test ${scene_contract_sources})
   target_link_libraries(scene_contract_test PRIVATE
     korvalen_scene korvalen_overlay korvalen_screenshot korvalen_d3dx korvalen_globals
-    korvalen_fake_win32 korvalen_recording_device GTest::gtest_main)
+    korvalen_fake_win32 korvalen_recording_device korvalen_test_support GTest::gtest_main)
   gtest_discover_tests(scene_contract_test TEST_PREFIX scene.)
 endif()

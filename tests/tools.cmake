@@ -19,5 +19,5 @@ endforeach()
 
 add_executable(tools_data_test ${CMAKE_SOURCE_DIR}/tests/tools/data_files_test.cpp)
 target_compile_definitions(tools_data_test PRIVATE KORVALEN_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
-target_link_libraries(tools_data_test PRIVATE GTest::gtest_main PkgConfig::SDL2 JPEG::JPEG)
+target_link_libraries(tools_data_test PRIVATE korvalen_test_support GTest::gtest_main)
 gtest_discover_tests(tools_data_test TEST_PREFIX tools.)

@@ -101,7 +101,7 @@ TEST_F(BitmapFontTest, ConstructorFailuresRaiseTheFlagAndStop) {
         g_sceneFailed = 0;
         d->failCreateVertexBufferAt = c.failCreateVertexBufferAt;
         d->failVertexBufferLockAt = c.failVertexBufferLockAt;
-        const std::string file = c.missingAtlas ? dir + "/absent.bmp" : atlas;
+        const std::string file = c.missingAtlas ? dir.Path("absent.bmp") : atlas;
         BitmapFont* font = new BitmapFont(file.c_str());
         EXPECT_EQ(1, g_sceneFailed) << c.what;
         EXPECT_EQ(c.buffersCreated, d->vertexBuffers.size()) << c.what;

@@ -52,7 +52,7 @@ TEST_F(TextureHolderTest, FailedCreationLeavesHolderEmptyButFiltersSet) {
         device->stageState[0][D3DTSS_MINFILTER] = D3DTEXF_POINT;
         device->stageState[0][D3DTSS_MIPFILTER] = D3DTEXF_POINT;
         TextureHolder holder;
-        const std::string file = c.missingFile ? dir + "/absent.bmp" : atlas;
+        const std::string file = c.missingFile ? dir.Path("absent.bmp") : atlas;
         EXPECT_EQ(0, holder.Load(file.c_str(), 3)) << c.what;
         EXPECT_EQ(nullptr, holder.texture) << c.what;
         EXPECT_EQ(DWORD(D3DTEXF_LINEAR), device->stageState[0][D3DTSS_MINFILTER]) << c.what;

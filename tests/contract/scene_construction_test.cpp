@@ -245,8 +245,7 @@ TEST_F(SceneConstruction, FailuresRaiseTheFlagSkipTheRestAndReleaseEverything)
     device->Release();
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TempWorkDir dir;
-        ASSERT_FALSE(dir.Path().empty());
+        TempWorkDir dir;  // a data/ of its own for each case
         WriteDataFiles(c.fontFile, c.textureFile);
         g_device = device = new RecordingDevice();
         device->failCreateVertexBufferAt = c.failCreateVertexBufferAt;

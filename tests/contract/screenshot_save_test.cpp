@@ -71,7 +71,7 @@ TEST_F(ScreenshotSave, WritesTheFrontBufferBottomUpAsBgr)
     EXPECT_EQ(expectedLog, device->log);
     EXPECT_EQ(liveBefore, device->liveObjects) << "surface not released";
 
-    const std::vector<uint8_t> file = ReadFileBytes("screen000.bmp");
+    const std::vector<uint8_t> file = ReadWholeFile("screen000.bmp");
     ASSERT_EQ(54u + 16 * 3, file.size());
     uint8_t headers[54];
     EncodeBmpHeaders(w, h, headers);
@@ -104,7 +104,7 @@ TEST_F(ScreenshotSave, DisplaySizesGiveTheirFileSizes)
         device->frontBufferFill = 0xFF336699;
         std::remove("screen000.bmp");
         scene->SaveScreenshot();
-        const std::vector<uint8_t> file = ReadFileBytes("screen000.bmp");
+        const std::vector<uint8_t> file = ReadWholeFile("screen000.bmp");
         ASSERT_EQ(c.bytes, file.size());
         EXPECT_EQ(c.bytes, Read32(file, 2)) << "bfSize";
         const size_t stride = BmpRowStride(int(c.width));
@@ -131,10 +131,10 @@ TEST_F(ScreenshotSave, TakesTheFirstFreeNumber)
         Touch(Name(n).c_str());
     }
     scene->SaveScreenshot();
-    EXPECT_EQ(54u + 12 * 2, ReadFileBytes("screen005.bmp").size()) << "expected screen005.bmp, the first gap";
+    EXPECT_EQ(54u + 12 * 2, ReadWholeFile("screen005.bmp").size()) << "expected screen005.bmp, the first gap";
     scene->SaveScreenshot();
-    EXPECT_EQ(54u + 12 * 2, ReadFileBytes("screen007.bmp").size());
-    EXPECT_EQ(0u, ReadFileBytes("screen006.bmp").size()) << "an existing file was overwritten";
+    EXPECT_EQ(54u + 12 * 2, ReadWholeFile("screen007.bmp").size());
+    EXPECT_EQ(0u, ReadWholeFile("screen006.bmp").size()) << "an existing file was overwritten";
 }
 
 TEST_F(ScreenshotSave, AllNamesTakenOverwritesTheLast)
@@ -149,8 +149,8 @@ TEST_F(ScreenshotSave, AllNamesTakenOverwritesTheLast)
     EXPECT_STREQ("screen998.bmp", name);
     scene->SaveScreenshot();
     scene->SaveScreenshot();
-    EXPECT_EQ(54u + 24, ReadFileBytes("screen998.bmp").size());
-    EXPECT_EQ(0u, ReadFileBytes("screen997.bmp").size());
+    EXPECT_EQ(54u + 24, ReadWholeFile("screen998.bmp").size());
+    EXPECT_EQ(0u, ReadWholeFile("screen997.bmp").size());
     EXPECT_FALSE(FileExists("screen999.bmp"));
 }
 
@@ -264,7 +264,7 @@ TEST_F(ScreenshotSave, SizesTheHeadersCannotHoldAreRefused)
     lying.surface.width = 16;
     lying.surface.height = 4;
     scene->SaveScreenshot();
-    EXPECT_EQ(54u + 48 * 4, ReadFileBytes("screen000.bmp").size());
+    EXPECT_EQ(54u + 48 * 4, ReadWholeFile("screen000.bmp").size());
     g_device = device;
 }
 
@@ -302,7 +302,7 @@ TEST_F(ScreenshotSave, ShortWriteLeavesNoFileAndKeepsTheNumberFree)
     EXPECT_FALSE(leftBehind) << "a short screenshot file was left behind";
 
     scene->SaveScreenshot();
-    EXPECT_EQ(1440054u, ReadFileBytes("screen000.bmp").size()) << "the next screenshot takes the freed number";
+    EXPECT_EQ(1440054u, ReadWholeFile("screen000.bmp").size()) << "the next screenshot takes the freed number";
     EXPECT_FALSE(FileExists("screen001.bmp"));
 }
 

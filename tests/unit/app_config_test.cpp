@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
-#include "tests/unit/app_temp_dir.h"
+#include "tests/support/files.h"
 
 using namespace std::string_literals;
 
@@ -127,8 +127,8 @@ TEST_P(ConfigTable, ResultingSettings) {
     g_english = 1;
     int ask;
     {
-        TempWorkDir dir;
-        if (c.kind == kFile) dir.WriteSettings(c.bytes);
+        TempWorkDir dir("korvalen-app");
+        if (c.kind == kFile) dir.WriteText("data/init.txt", c.bytes);
         if (c.kind == kDirectory) std::filesystem::create_directories("data/init.txt");
         ask = LoadConfig();
     }
@@ -149,21 +149,14 @@ INSTANTIATE_TEST_SUITE_P(Settings, ConfigTable, ::testing::ValuesIn(kCases),
 
 TEST(ConfigReader, ShippedFileKeepsTheDefaultsAndAsks) {
     // The file the program ships, read as the program reads it.
-    std::string shipped;
-    {
-        FILE* file = std::fopen(KORVALEN_DATA_DIR "/init.txt", "rb");
-        ASSERT_NE(file, nullptr) << "expected the shipped data/init.txt";
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) shipped.append(buffer, n);
-        std::fclose(file);
-    }
+    const Bytes shipped = ReadWholeFile(KORVALEN_DATA_DIR "/init.txt");
+    ASSERT_FALSE(shipped.empty()) << "expected the shipped data/init.txt";
     g_config = AppConfig{1, 1, 1, false, 1, 1};
     g_english = 0;
     int ask;
     {
-        TempWorkDir dir;
-        dir.WriteSettings(shipped);
+        TempWorkDir dir("korvalen-app");
+        dir.Write("data/init.txt", shipped);
         ask = LoadConfig();
     }
     EXPECT_EQ(ask, 1) << "expected the shipped file to ask at start-up";
