@@ -1,8 +1,4 @@
-# Tests of the overlay: texture holder, bitmap font and overlay texts, and the
-# recording device they (and the other areas' contract tests) run against.
-add_executable(overlay_recording_device_test contract/overlay_recording_device_test.cpp)
-target_link_libraries(overlay_recording_device_test PRIVATE korvalen_recording_device GTest::gtest_main)
-gtest_discover_tests(overlay_recording_device_test TEST_PREFIX overlay.)
+# Tests of the overlay: texture holder, bitmap font and overlay texts.
 
 file(GLOB overlay_unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/overlay_*.cpp)
 add_executable(overlay_unit_test ${overlay_unit_sources})

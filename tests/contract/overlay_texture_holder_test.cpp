@@ -14,8 +14,9 @@ TEST_F(TextureHolderTest, LoadSetsFiltersThenCreatesTheTextureFromTheImage) {
     ASSERT_EQ(1, holder.Load(atlas.c_str(), 3));
     ASSERT_GE(device->log.size(), 4u);
     const std::vector<std::string> filters(device->log.begin(), device->log.begin() + 3);
-    EXPECT_EQ((std::vector<std::string>{"SetTextureStageState 0 17 2", "SetTextureStageState 0 16 2",
-                                        "SetTextureStageState 0 18 2"}),
+    EXPECT_EQ((std::vector<std::string>{"SetTextureStageState 0 MINFILTER D3DTEXF_LINEAR",
+                                        "SetTextureStageState 0 MAGFILTER D3DTEXF_LINEAR",
+                                        "SetTextureStageState 0 MIPFILTER D3DTEXF_LINEAR"}),
               filters);
     EXPECT_EQ("CreateTexture 32 32 6", device->log[3]) << "size from the image, whole mip chain";
     ASSERT_EQ(1u, device->textures.size());

@@ -66,8 +66,9 @@ TEST_F(ScreenshotSave, WritesTheFrontBufferBottomUpAsBgr)
     }
     scene->SaveScreenshot();
 
-    const std::vector<std::string> expectedLog = {"GetDisplayMode", "CreateImageSurface 5 3 21", "GetFrontBuffer",
-                                                  "LockRect surf1 16", "UnlockRect surf1", "Release surf1"};
+    const std::vector<std::string> expectedLog = {"GetDisplayMode",   "CreateImageSurface 5 3 D3DFMT_A8R8G8B8",
+                                                  "GetFrontBuffer",   "LockRect surf1 D3DLOCK_READONLY",
+                                                  "UnlockRect surf1", "Release surf1"};
     EXPECT_EQ(expectedLog, device->log);
     EXPECT_EQ(liveBefore, device->liveObjects) << "surface not released";
 
@@ -171,12 +172,13 @@ struct FailureCase {
 TEST_F(ScreenshotSave, FailuresReleaseWhatWasMadeAndWriteNothing)
 {
     const FailureCase cases[] = {
-        {"image surface not created", true, false, false, {"GetDisplayMode", "CreateImageSurface 800 600 21"}},
+        {"image surface not created", true, false, false,
+         {"GetDisplayMode", "CreateImageSurface 800 600 D3DFMT_A8R8G8B8"}},
         {"front buffer not copied", false, true, false,
-         {"GetDisplayMode", "CreateImageSurface 800 600 21", "GetFrontBuffer", "Release surf1"}},
+         {"GetDisplayMode", "CreateImageSurface 800 600 D3DFMT_A8R8G8B8", "GetFrontBuffer", "Release surf1"}},
         {"lock refused", false, false, true,
-         {"GetDisplayMode", "CreateImageSurface 800 600 21", "GetFrontBuffer", "LockRect surf1 16",
-          "Release surf1"}},
+         {"GetDisplayMode", "CreateImageSurface 800 600 D3DFMT_A8R8G8B8", "GetFrontBuffer",
+          "LockRect surf1 D3DLOCK_READONLY", "Release surf1"}},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
