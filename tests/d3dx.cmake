@@ -4,9 +4,7 @@ add_executable(d3dx_unit_test unit/d3dx_decode_test.cpp unit/d3dx_filter_test.cp
 target_link_libraries(d3dx_unit_test PRIVATE korvalen_d3dx korvalen_test_support GTest::gtest_main)
 gtest_discover_tests(d3dx_unit_test TEST_PREFIX "d3dx.")
 
-if(TARGET korvalen_recording_device)
-  add_executable(d3dx_contract_test contract/d3dx_texture_test.cpp)
-  target_link_libraries(d3dx_contract_test PRIVATE
-    korvalen_d3dx korvalen_test_support korvalen_recording_device GTest::gtest_main)
-  gtest_discover_tests(d3dx_contract_test TEST_PREFIX "d3dx.")
-endif()
+add_executable(d3dx_contract_test contract/d3dx_texture_test.cpp)
+target_link_libraries(d3dx_contract_test PRIVATE
+  korvalen_d3dx korvalen_test_support korvalen_recording_device GTest::gtest_main)
+gtest_discover_tests(d3dx_contract_test TEST_PREFIX "d3dx.")

@@ -1,7 +1,6 @@
 # Tests of the overlay: texture holder, bitmap font and overlay texts.
 
-file(GLOB overlay_unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/overlay_*.cpp)
-add_executable(overlay_unit_test ${overlay_unit_sources})
+add_executable(overlay_unit_test unit/overlay_rate_text_test.cpp)
 target_link_libraries(overlay_unit_test PRIVATE korvalen_overlay GTest::gtest_main)
 gtest_discover_tests(overlay_unit_test TEST_PREFIX overlay.)
 

@@ -1,11 +1,6 @@
-# Tests of the data generators and of the data files they made: regeneration gives the
-# committed bytes, and the committed files load and keep the layout the program relies on.
-include_guard(GLOBAL)
-if(NOT KORVALEN_TOOLS)
-  return()
-endif()
-include(GoogleTest)
-
+# Tests of the data generators (built with KORVALEN_TOOLS) and of the data files they
+# made: regeneration gives the committed bytes, and the committed files load and keep
+# the layout the program relies on.
 foreach(pair "make_font;font.bmp" "make_texture;textura.JPG")
   list(GET pair 0 generator)
   list(GET pair 1 file)
