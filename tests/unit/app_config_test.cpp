@@ -67,6 +67,8 @@ const ConfigCase kCases[] = {
      {1024, 768, 16, true, 1, 0, 0, 1}},
     {"SlashStartsCommentAnywhere", kFile, "width=640 // small window\n// height=480\nheight=4/80\n",
      {640, 4, 16, true, 0, 0, 0, 1}},
+    // The slash in the key ends the line before '=' is seen: the key stands alone and reads 0.
+    {"SlashInTheKeyEndsTheLine", kFile, "width=640\nwidth /x=1\n", kDefaults},
     {"HashIsNoComment", kFile, "#width=640\n# width=640\n", kDefaults},
     {"CrLfSameAsLf", kFile, "width=1024\r\nheight=768\r\nfullscreen=n\r\nlanguage=1\r\nsynchronization=y\r\n",
      {1024, 768, 16, false, 1, 0, 0, 0}},
