@@ -23,11 +23,6 @@ std::string Line(const char* format, ...) {
     return buffer;
 }
 
-D3DMATRIX Identity() {
-    D3DMATRIX m = {};
-    m._11 = m._22 = m._33 = m._44 = 1.0f;
-    return m;
-}
 
 UINT FullChainLevels(UINT width, UINT height) {
     UINT levels = 1;
@@ -48,7 +43,7 @@ void Log(RecordingDevice* device, const std::string& line) {
 RecordingDevice::RecordingDevice() : refCount(1) {
     SetDirect3D8DefaultStates(renderState, stageState, true);
     for (int stage = 0; stage < 8; ++stage) stageTexture[stage] = nullptr;
-    world = view = projection = Identity();
+    world = view = projection = kIdentityMatrix;
     material = {};
     light0 = {};
     light0.Type = D3DLIGHT_DIRECTIONAL;
