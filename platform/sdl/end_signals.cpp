@@ -68,7 +68,7 @@ void SdlInstallEndSignals()
         return;
     void* page = mmap(nullptr, sizeof(EndState), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED) {
-        SdlTrace("end signals: no shared page, SIGTERM, SIGINT and SIGHUP keep their default actions");
+        Trace(kTraceSdl, "end signals: no shared page, SIGTERM, SIGINT and SIGHUP keep their default actions");
         return;
     }
     g_endState = new (page) EndState{};
@@ -111,7 +111,7 @@ void SdlEndForSignal()
 {
     // As the program ends after a close: exit code 0, and the windows left and
     // the display connection go with the process, as they do at a normal end.
-    SdlTrace("ended by a signal");
+    Trace(kTraceSdl, "ended by a signal");
     for (SdlWindowRecord& w : g_sdlWindows)
         if (w.hwnd)
             DestroyWindow(w.hwnd);

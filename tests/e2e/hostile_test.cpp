@@ -219,8 +219,8 @@ TEST_F(HostileTest, TextureBeyondTheLargestEndsWithMessageSix) {
 TEST_F(HostileTest, WithoutADisplayMessageOneGoesToStandardErrorAndExitCodeIsZero) {
     WriteSettings("fullscreen=n\n");
     SpawnOptions options;
-    options.cwd = dir_;
-    options.logPath = dir_ + "/korvalen.log";
+    options.cwd = dir_.Path();
+    options.logPath = Path("korvalen.log");
     options.env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
     pid_ = Spawn({KORVALEN_BINARY}, options);
     ASSERT_GT(pid_, 0);
