@@ -1,6 +1,7 @@
 // A fresh temporary working directory for one test: created and entered on
 // construction, left and removed on destruction. Optionally holds a settings
-// file at data/init.txt with exactly the bytes given.
+// file at data/init.txt with exactly the bytes given. It is also the test's
+// XDG_CONFIG_HOME, so no settings of the user's own reach a test.
 #pragma once
 
 #include <unistd.h>
@@ -23,8 +24,15 @@ public:
         }
         path_ = pattern;
         std::filesystem::current_path(path_);
+        if (const char* config = std::getenv("XDG_CONFIG_HOME")) previousConfig_ = config;
+        hadConfig_ = std::getenv("XDG_CONFIG_HOME") != nullptr;
+        setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
     }
     ~TempWorkDir() {
+        if (hadConfig_)
+            setenv("XDG_CONFIG_HOME", previousConfig_.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
         std::filesystem::current_path(previous_);
         std::error_code error;
         if (!path_.empty()) std::filesystem::remove_all(path_, error);
@@ -42,4 +50,6 @@ public:
 private:
     std::filesystem::path previous_;
     std::filesystem::path path_;
+    std::string previousConfig_;
+    bool hadConfig_ = false;
 };
