@@ -16,8 +16,11 @@ deb=$out/korvalen_${version}_amd64.deb
 dpkg-deb --field "$deb" Package Version Section Maintainer Depends
 
 echo "== lintian"
-lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' || true
-lintian --fail-on error "$deb" >/dev/null 2>&1 || { echo "lintian reports errors"; exit 1; }
+lintian_status=0
+lintian --fail-on error --display-info "$deb" >"$out/lintian.log" 2>&1 || lintian_status=$?
+grep -v 'running with root privileges' "$out/lintian.log" || true
+[ $lintian_status -eq 0 ] || { echo "lintian reports errors ($lintian_status)"; exit 1; }
+echo "lintian: no errors"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: installing the package needs root (dpkg -i); built and checked it only"
@@ -61,7 +64,8 @@ user_path=/usr/local/bin:/usr/bin:/bin:/usr/games
 found=$(PATH=$user_path command -v "$exec_line")
 [ "$found" = /usr/games/korvalen ] || { echo "Exec=$exec_line finds ${found:-nothing} on $user_path"; exit 1; }
 env PATH=$user_path KORVALEN_PROGRAM="$exec_line" \
-  "$program_test" --gtest_filter='InstalledProgramTest.StartsFromAnEmptyDirectory*' --gtest_brief=1
+  "$program_test" --gtest_filter='InstalledProgramTest.StartsFromAnEmptyDirectory*:InstalledProgramTest.SettingsComeFrom*' \
+  --gtest_brief=1
 
 echo "== dpkg -r"
 dpkg_retrying -r korvalen

@@ -75,14 +75,20 @@ protected:
         ASSERT_EQ(ReadAll(path), text) << path;
     }
 
-    // Starts the program in Work() with HOME and XDG_CONFIG_HOME as given.
-    void Start(const std::string& xdgConfigHome) {
+    // Starts the program in cwd (Work() when empty) with HOME and XDG_CONFIG_HOME as given.
+    void Start(const std::string& xdgConfigHome, const std::string& program = Program(), const std::string& cwd = "") {
         SpawnOptions options;
-        options.cwd = Work();
+        options.cwd = cwd.empty() ? Work() : cwd;
         options.logPath = root_ + "/korvalen.log";
         options.env = {x_.DisplayEnv(), "LP_NUM_THREADS=4", "HOME=" + Home(), "XDG_CONFIG_HOME=" + xdgConfigHome};
-        pid_ = Spawn({Program()}, options);
+        pid_ = Spawn({program}, options);
         ASSERT_GT(pid_, 0) << "fork failed";
+    }
+    // A configuration home whose settings ask for the default window, without the question.
+    std::string WindowSettingsHome() {
+        const std::string home = root_ + "/config";
+        WriteFile(home + "/korvalen/init.txt", "fullscreen = n\n");
+        return home;
     }
 
     // Waits for the main window at its place with the client size expected.
@@ -195,6 +201,73 @@ TEST_F(InstalledProgramTest, SettingsComeFromTheUsersConfigurationHome) {
         EXPECT_EQ(ReadAll(root_ + "/xdg/korvalen/init.txt"), xdgSettings) << "settings are never written";
         for (const std::string& name : WorkFiles()) fs::remove(Work() + "/" + name);
     }
+}
+
+// The prefix copied elsewhere: the program reads the data beside itself, and a
+// missing or damaged file there ends in the error box as in a working directory.
+TEST_F(InstalledProgramTest, AMovedPrefixReadsTheDataBesideItAndEndsInTheErrorBoxWhenThatIsBroken) {
+    const fs::path installed = fs::path(KORVALEN_INSTALLED_PROGRAM).parent_path().parent_path();
+    const struct {
+        const char* name;
+        const char* file;     // in share/korvalen/data
+        const char* content;  // nullptr: removed
+    } cases[] = {
+        {"intact", nullptr, nullptr},
+        {"texture damaged", "textura.JPG", "\xFF\xD8\xFF\xE0 truncated"},
+        {"font missing", "font.bmp", nullptr},
+    };
+    const std::string settings = WindowSettingsHome();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string moved = root_ + "/moved";
+        std::error_code ec;
+        fs::remove_all(moved, ec);
+        fs::copy(installed, moved, fs::copy_options::recursive, ec);
+        ASSERT_FALSE(ec) << "copying " << installed << ": " << ec.message();
+        if (c.file && c.content) {
+            ASSERT_NO_FATAL_FAILURE(WriteFile(moved + "/share/korvalen/data/" + c.file, c.content));
+        } else if (c.file) {
+            ASSERT_TRUE(fs::remove(moved + "/share/korvalen/data/" + c.file));
+        }
+        ASSERT_NO_FATAL_FAILURE(Start(settings, moved + "/bin/korvalen"));
+        if (!c.file) {
+            ASSERT_NO_FATAL_FAILURE(ExpectWindow(800, 600));
+            SleepMs(300);
+            ASSERT_NO_FATAL_FAILURE(ExpectPictureInScreenshot(800, 600));
+            Stop(pid_, 2000);
+        } else {
+            unsigned long box = x_.WaitWindow("ERROR", 10000);
+            ASSERT_NE(box, 0u) << "no message box \"ERROR\" appeared";
+            EXPECT_TRUE(x_.FindWindows("Korvalen").empty());
+            x_.KeyToActive(box, "Return");
+            int code = -1;
+            ASSERT_TRUE(WaitExit(pid_, 5000, &code)) << "still running 5 s after the box was dismissed";
+            EXPECT_EQ(code, 0);
+        }
+        pid_ = -1;
+        window_ = 0;
+        for (const std::string& name : WorkFiles()) fs::remove(Work() + "/" + name);
+    }
+}
+
+// Started where nothing can be written (as a menu may start it): F12 saves
+// nothing, and the program goes on and ends normally.
+TEST_F(InstalledProgramTest, InADirectoryThatCannotBeWrittenF12DoesNothingAndItGoesOn) {
+    // Not even root may create files in /proc.
+    ASSERT_NO_FATAL_FAILURE(Start(WindowSettingsHome(), Program(), "/proc"));
+    ASSERT_NO_FATAL_FAILURE(ExpectWindow(800, 600));
+    x_.KeyDown(window_, "F12");
+    SleepMs(1000);
+    x_.KeyUp(window_, "F12");
+    int code = -1;
+    ASSERT_FALSE(WaitExit(pid_, 500, &code)) << "the program ended with " << code;
+    EXPECT_EQ(x_.FindWindows("Korvalen").size(), 1u);
+    x_.KeyDown(window_, "Escape");
+    SleepMs(120);
+    x_.KeyUp(window_, "Escape");
+    ASSERT_TRUE(WaitExit(pid_, 5000, &code)) << "Escape did not end the program";
+    pid_ = -1;
+    EXPECT_EQ(code, 27) << "the ending of Escape: the wParam of its key message, VK_ESCAPE";
 }
 
 }  // namespace
