@@ -66,7 +66,7 @@ protected:
         if (!root_.empty()) fs::remove_all(root_, ec);
     }
 
-    std::string Work() const { return root_ + "/work"; }  // the working directory, empty at the start
+    std::string Work() const { return root_ + "/cwd"; }  // the working directory, empty at the start
     std::string Home() const { return root_ + "/home"; }
 
     void WriteFile(const std::string& path, const std::string& text) {
