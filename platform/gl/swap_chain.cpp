@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/gl/gl_private.h"
+#include "platform/sdl/sdl_backend.h"
 
 GlSwapChain::GlSwapChain()
     : window(nullptr), width(0), height(0), colorFormat(0), depthFormat(0), samples(0),
@@ -155,6 +156,17 @@ HRESULT GlSwapChain::Present(const RECT* sourceRect, const RECT* destRect) {
         return D3DERR_INVALIDCALL;
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    // Larger than a window of ours ever is (a window manager that ignored the
+    // largest size it was given): a drawable of 32767 x 32767 aborted Xlib at
+    // the swap. The frame is not shown and the window is sized back instead.
+    if (drawableWidth > kSdlLargestClient || drawableHeight > kSdlLargestClient) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        SDL_SetWindowSize(window, std::min(w, kSdlLargestClient), std::min(h, kSdlLargestClient));
+        Trace(kTraceGl, "Present: drawable %d x %d beyond the largest %d, not shown", drawableWidth, drawableHeight,
+              kSdlLargestClient);
+        return D3D_OK;
+    }
 
     // Source in OpenGL's rows, counted from the bottom.
     int sx0 = 0, sy0 = 0, sx1 = width, sy1 = height;
