@@ -9,6 +9,7 @@
 #include <SDL_opengl.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -21,7 +22,6 @@ PFNGLGENBUFFERSPROC pglGenBuffers;
 PFNGLBINDBUFFERPROC pglBindBuffer;
 PFNGLBUFFERDATAPROC pglBufferData;
 PFNGLDELETEBUFFERSPROC pglDeleteBuffers;
-PFNGLGENERATEMIPMAPPROC pglGenerateMipmap;
 
 template <typename T>
 bool Load(T* function, const char* name) {
@@ -98,13 +98,33 @@ std::vector<unsigned char> ReadJpeg(const char* path, int* width, int* height) {
 }
 
 // The program loads both images as R8G8B8 textures: no alpha channel, so its
-// black colour key leaves black texels of alpha 1, and so does this.
-unsigned UploadMipmapped(const std::vector<unsigned char>& rgba, int width, int height) {
+// black colour key leaves black texels of alpha 1, and so does this. The mip
+// chain is made here with the program's 2 x 2 box filter, not by
+// glGenerateMipmap: llvmpipe's generated chain for the font texture made some
+// processes stall about 2 ms per frame in the text pass, so that one run's
+// baseline was not another's.
+unsigned UploadMipmapped(std::vector<unsigned char> rgba, int width, int height) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    pglGenerateMipmap(GL_TEXTURE_2D);
+    for (int level = 0;; ++level) {
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGB8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        if (width == 1 && height == 1) break;
+        int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
+        std::vector<unsigned char> next(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+                    int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+                    int sum = rgba[(size_t(y0) * width + x0) * 4 + c] + rgba[(size_t(y0) * width + x1) * 4 + c] +
+                              rgba[(size_t(y1) * width + x0) * 4 + c] + rgba[(size_t(y1) * width + x1) * 4 + c];
+                    next[(size_t(y) * w + x) * 4 + c] = (unsigned char)((sum + 2) / 4);
+                }
+        rgba.swap(next);
+        width = w;
+        height = h;
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     return texture;
@@ -127,14 +147,15 @@ Baseline::~Baseline() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
-bool Baseline::Create(int width, int height, const char** error) {
-    width_ = width;
-    height_ = height;
+bool Baseline::Create(const BaselineWindow& kind, const char** error) {
+    width_ = kind.width;
+    height_ = kind.height;
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);  // the program runs with colorbit 16: D3DFMT_D16
-    window_ = SDL_CreateWindow("korvalen baseline", 0, 0, width, height, SDL_WINDOW_OPENGL);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kind.depthBits);
+    window_ = SDL_CreateWindow("korvalen baseline", kind.x, kind.y, width_, height_,
+                               SDL_WINDOW_OPENGL | (kind.fullscreen ? SDL_WINDOW_FULLSCREEN : 0));
     if (window_) context_ = SDL_GL_CreateContext(window_);
     // Leave the attributes as SDL starts with them, for the device's next window.
     SDL_GL_ResetAttributes();
@@ -144,8 +165,7 @@ bool Baseline::Create(int width, int height, const char** error) {
     }
     SDL_GL_SetSwapInterval(0);
     if (!Load(&pglGenBuffers, "glGenBuffers") || !Load(&pglBindBuffer, "glBindBuffer") ||
-        !Load(&pglBufferData, "glBufferData") || !Load(&pglDeleteBuffers, "glDeleteBuffers") ||
-        !Load(&pglGenerateMipmap, "glGenerateMipmap")) {
+        !Load(&pglBufferData, "glBufferData") || !Load(&pglDeleteBuffers, "glDeleteBuffers")) {
         *error = "GL entry points missing";
         return false;
     }
