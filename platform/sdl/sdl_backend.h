@@ -10,3 +10,15 @@ struct SDL_Window;
 bool SdlVideoInit();
 // The SDL window behind a window handle of ours; null for an unknown handle.
 SDL_Window* SdlWindowFromHwnd(HWND hwnd);
+
+// The bits of a window's OpenGL framebuffer: colour, alpha, depth and stencil
+// sizes, and samples (0: single-sampled).
+struct SdlGlBits {
+    int red, green, blue, alpha, depth, stencil, samples;
+};
+// Puts a hidden window on a visual whose double-buffered OpenGL framebuffer has
+// exactly these bits (TrueColor on X11), re-creating its SDL window where its
+// visual differs; the window handle stays, SdlWindowFromHwnd gives the new
+// SDL window. False, the window unchanged, where the display has no such
+// visual, the window is shown, or the video driver is not X11.
+bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& bits);
