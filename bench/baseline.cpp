@@ -5,6 +5,8 @@
 // quads) and so the same picture.
 #include "bench/baseline.h"
 
+#include "platform/sdl/sdl_backend.h"
+
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <jpeglib.h>
@@ -150,12 +152,21 @@ Baseline::~Baseline() {
 bool Baseline::Create(const BaselineWindow& kind, const char** error) {
     width_ = kind.width;
     height_ = kind.height;
+    // A context made on the window's own visual (SDL's attributes as it starts
+    // with them), and on X11 a visual of exactly 8-8-8 colour, no alpha and
+    // the depth asked, as the program's window has on its direct present path.
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kind.depthBits);
-    window_ = SDL_CreateWindow("korvalen baseline", kind.x, kind.y, width_, height_,
-                               SDL_WINDOW_OPENGL | (kind.fullscreen ? SDL_WINDOW_FULLSCREEN : 0));
+    Uint32 flags = SDL_WINDOW_OPENGL | (kind.fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    unsigned long visual = SdlExactGlVisual(probe, {8, 8, 8, 0, kind.depthBits, 0, 0});
+    if (probe) SDL_DestroyWindow(probe);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", visual);
+    if (visual) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id);
+    window_ = SDL_CreateWindow("korvalen baseline", kind.x, kind.y, width_, height_, flags);
+    SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
     if (window_) context_ = SDL_GL_CreateContext(window_);
     // Leave the attributes as SDL starts with them, for the device's next window.
     SDL_GL_ResetAttributes();
@@ -170,6 +181,7 @@ bool Baseline::Create(const BaselineWindow& kind, const char** error) {
         return false;
     }
     renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits_);
 
     pglGenBuffers(1, &cubeBuffer_);
     pglBindBuffer(GL_ARRAY_BUFFER, cubeBuffer_);

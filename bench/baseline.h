@@ -33,6 +33,7 @@ public:
     // One frame: clear, 64 cubes in fog, the frame-rate text, swap.
     void Frame(float frameSeconds);
     const char* Renderer() const { return renderer_; }
+    int DepthBits() const { return depthBits_; }  // of the window's framebuffer
 
 private:
     void DrawText(const char* text);
@@ -44,4 +45,5 @@ private:
     int width_ = 0, height_ = 0;
     float spin_ = 0;
     const char* renderer_ = "";
+    int depthBits_ = 0;
 };

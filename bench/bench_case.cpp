@@ -170,6 +170,7 @@ int RunCase(const CaseOptions& o) {
             return 1;
         }
         std::printf("info renderer %s\n", baseline->Renderer());
+        std::printf("info baseline-depth-bits %d\n", baseline->DepthBits());
     }
     SDL_Window* anyWindow = runProgram ? programWindow : baseline->Window();
     SDL_DisplayMode current;

@@ -67,27 +67,42 @@ VisualID ExactVisual(Display* display, int screen, const SdlGlBits& want) {
     return best;
 }
 
+// The exact visual for the window's screen, and the window's own.
+VisualID ExactVisualFor(SDL_Window* window, const SdlGlBits& want, VisualID* current)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    Display* display = info.info.x11.display;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes))
+        return 0;
+    VisualID visual = ExactVisual(display, XScreenNumberOfScreen(attributes.screen), want);
+    SdlTrace("GL visual: R%dG%dB%dA%d depth %d stencil %d samples %d: %s 0x%lx", want.red, want.green, want.blue,
+             want.alpha, want.depth, want.stencil, want.samples, visual ? "exact" : "none", (unsigned long)visual);
+    *current = XVisualIDFromVisual(attributes.visual);
+    return visual;
+}
+
 }  // namespace
+
+unsigned long SdlExactGlVisual(SDL_Window* window, const SdlGlBits& want)
+{
+    VisualID current = 0;
+    return window ? ExactVisualFor(window, want, &current) : 0;
+}
 
 bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& want)
 {
     SdlWindowRecord* rec = SdlFindWindow(hwnd);
     if (!rec || !rec->window || rec->visible)
         return false;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(rec->window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    Display* display = info.info.x11.display;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes))
-        return false;
-    VisualID visual = ExactVisual(display, XScreenNumberOfScreen(attributes.screen), want);
-    SdlTrace("GL visual: R%dG%dB%dA%d depth %d stencil %d samples %d: %s 0x%lx", want.red, want.green, want.blue,
-             want.alpha, want.depth, want.stencil, want.samples, visual ? "exact" : "none", (unsigned long)visual);
+    VisualID current = 0;
+    VisualID visual = ExactVisualFor(rec->window, want, &current);
     if (!visual)
         return false;
-    if (XVisualIDFromVisual(attributes.visual) == visual)
+    if (current == visual)
         return true;
 
     // A new SDL window on that visual takes the old one's place in the record,
@@ -117,6 +132,11 @@ bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& want)
     return true;
 }
 #else
+unsigned long SdlExactGlVisual(SDL_Window*, const SdlGlBits&)
+{
+    return 0;
+}
+
 bool SdlUseExactGlVisual(HWND, const SdlGlBits&)
 {
     return false;

@@ -22,3 +22,6 @@ struct SdlGlBits {
 // SDL window. False, the window unchanged, where the display has no such
 // visual, the window is shown, or the video driver is not X11.
 bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& bits);
+// The X visual (TrueColor, those exact bits) a window on the same screen as
+// this one would take for them; 0 where there is none or the driver is not X11.
+unsigned long SdlExactGlVisual(SDL_Window* window, const SdlGlBits& bits);
