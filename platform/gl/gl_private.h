@@ -129,6 +129,29 @@ void GlAdjustProjection(const D3DMATRIX& projection, int width, int height, bool
 void GlMultiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out);
 
 // ---------------------------------------------------------------------------
+// Present paths
+
+// How a device presents. Direct: the back buffer is the window's own
+// framebuffer and Present is the buffer swap. Flip: two framebuffer objects
+// trade places at each Present, nothing is copied (no window shows them, as on
+// SDL's offscreen driver). Copy: the back buffer, a framebuffer object, is
+// copied into the window at each Present.
+enum class GlPresentPath { kDirect, kFlip, kCopy };
+
+struct GlPathQuery {
+    const char* driver; // SDL's video driver
+    bool windowed;
+    bool exactMode; // full screen: the display runs at the back buffer's size
+    D3DFORMAT format; // of the back buffer
+    DWORD samples;
+    D3DSWAPEFFECT swapEffect;
+};
+// The path to try; kDirect still needs the window's framebuffer to come out
+// with exactly the requested bits, and falls back to kCopy where it does not.
+GlPresentPath GlChoosePath(const GlPathQuery& query);
+const char* GlPathName(GlPresentPath path);
+
+// ---------------------------------------------------------------------------
 // Objects
 
 class GlDevice;
