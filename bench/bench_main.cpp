@@ -203,7 +203,7 @@ double Median(std::vector<double> v) {
 
 void PrintHeader() {
     std::printf("| size | bits | program fps | baseline fps | program/baseline | range over runs | program p99 ms "
-                "| baseline p99 ms | new/frame | heap/frame program | heap/frame baseline | baseline runs |\n");
+                "| baseline p99 ms | new/frame | heap/frame program | heap/frame baseline | runs |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
@@ -224,9 +224,12 @@ bool PrintCase(const std::vector<RunResult>& runs, int width, int height, int bi
         bh.push_back(r.baseline.heap);
     }
     if (pf.empty()) return false;
-    double spread = *std::max_element(bf.begin(), bf.end()) / *std::min_element(bf.begin(), bf.end()) - 1;
+    // The sides alternate inside each process, so a busy machine slows both;
+    // a process whose ratio stands apart from the others' had a state of its
+    // own (as the baseline's stall in the text pass with generated mipmaps).
+    double spread = *std::max_element(ratio.begin(), ratio.end()) / *std::min_element(ratio.begin(), ratio.end()) - 1;
     char verdict[64];
-    std::snprintf(verdict, sizeof verdict, "%s, spread %.0f %%", spread > 0.10 ? "BIMODAL?" : "agree", spread * 100);
+    std::snprintf(verdict, sizeof verdict, "%s, %.0f %% apart", spread > 0.10 ? "DISAGREE" : "agree", spread * 100);
     std::printf("| %dx%d | %d | %.1f | %.1f | %.3f | %.3f-%.3f | %.3f | %.3f | %.2f | %.1f | %.1f | %s |\n", width,
                 height, bits, Median(pf), Median(bf), Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
                 *std::max_element(ratio.begin(), ratio.end()), Median(pp), Median(bp),

@@ -150,6 +150,10 @@ struct GlPathQuery {
 // with exactly the requested bits, and falls back to kCopy where it does not.
 GlPresentPath GlChoosePath(const GlPathQuery& query);
 const char* GlPathName(GlPresentPath path);
+// The bits the window's framebuffer needs to be the back buffer of these
+// (accepted) parameters on the direct path.
+struct SdlGlBits;
+SdlGlBits GlWindowBits(const D3DPRESENT_PARAMETERS& params);
 
 // ---------------------------------------------------------------------------
 // Objects
@@ -289,24 +293,28 @@ private:
     bool locked;
 };
 
-// The back buffer as framebuffer objects and its presentation to the
-// window. Flip and discard swap two colour buffers, so the presented image
-// stays readable as the front buffer; copy keeps the back buffer.
+// The back buffer and its presentation on one of the present paths: the
+// window's own framebuffer (direct), or framebuffer objects. Flip and discard
+// swap two of them, so the presented image stays readable as the front
+// buffer; the copy swap effect keeps the back buffer.
 class GlSwapChain {
 public:
     GlSwapChain();
     ~GlSwapChain();
     // Creates the buffers; the device's context is current. Negative on failure,
     // with nothing left behind.
-    HRESULT Create(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, GLsizei samples);
+    HRESULT Create(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, GLsizei samples, GlPresentPath path);
     void Destroy();
-    GLuint BackFramebuffer() const { return msaaFbo ? msaaFbo : fbo[back]; }
+    GLuint BackFramebuffer() const { return msaaFbo ? msaaFbo : fbo[back]; } // 0: the window's
+    GlPresentPath Path() const { return path; }
     int Width() const { return width; }
     int Height() const { return height; }
     bool HasDepth() const { return depthFormat != 0; }
     bool HasStencil() const { return depthFormat == GL_DEPTH24_STENCIL8; }
-    // Blits the back buffer to the window (sourceRect/destRect: copy swap
-    // effect only) and swaps; leaves the back buffer bound for drawing.
+    // Presents on the path (the copy blits the back buffer to the window;
+    // sourceRect/destRect: copy swap effect only) and swaps; a direct path
+    // whose window was resized away turns into the copy. Leaves the back
+    // buffer bound for drawing.
     HRESULT Present(const RECT* sourceRect, const RECT* destRect);
     // Renders the last presented image, scaled to destWidth x destHeight, into
     // rows of B, G, R, A bytes at dest (top-down, pitch bytes apart).
@@ -318,6 +326,8 @@ public:
     void PresentRect(int drawableWidth, int drawableHeight, int* x, int* y, int* w, int* h) const;
 
 private:
+    // The framebuffer objects of the flip and copy paths.
+    HRESULT CreateBuffers();
     bool CreateColorBuffer(GLuint* renderbuffer, GLsizei samples);
     bool ReadFramebuffer(GLuint source, int destWidth, int destHeight, BYTE* dest, UINT pitch);
     void BindBack();
@@ -333,6 +343,7 @@ private:
     int back, front;
     GLuint readFbo, readColor; // scaled copies for ReadFront
     int readWidth, readHeight;
+    GlPresentPath path;
 };
 
 // Copies the desktop's pixels in bounds (screen coordinates) into rows of
@@ -439,7 +450,10 @@ public:
 private:
     friend struct GlDeviceApply;
 
-    bool CreateContext(const D3DPRESENT_PARAMETERS& params, GLsizei* samples);
+    // Makes the context; a direct *path whose window framebuffer did not come
+    // out exactly as asked turns into the copy.
+    bool CreateContext(const D3DPRESENT_PARAMETERS& params, GLsizei* samples, GlPresentPath* path);
+    bool ExactDisplayMode(const D3DPRESENT_PARAMETERS& params, SDL_DisplayMode* mode);
     bool EnterFullScreen(const D3DPRESENT_PARAMETERS& params);
     void LeaveFullScreen();
     void SetDefaults(const D3DPRESENT_PARAMETERS& params);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gl/gl_private.h"
+#include "platform/sdl/sdl_backend.h"
 
 GlPresentPath GlChoosePath(const GlPathQuery& q) {
     // The copy swap effect keeps the back buffer after Present and takes
@@ -35,4 +36,13 @@ const char* GlPathName(GlPresentPath path) {
         return "copy";
     }
     return "?";
+}
+
+SdlGlBits GlWindowBits(const D3DPRESENT_PARAMETERS& p) {
+    SdlGlBits bits = {8, 8, 8, p.BackBufferFormat == D3DFMT_A8R8G8B8 ? 8 : 0, 0, 0, 0};
+    if (p.EnableAutoDepthStencil) {
+        bits.depth = p.AutoDepthStencilFormat == D3DFMT_D16 ? 16 : 24;
+        bits.stencil = p.AutoDepthStencilFormat == D3DFMT_D24S8 ? 8 : 0;
+    }
+    return bits;
 }

@@ -96,7 +96,7 @@ unsigned long SdlExactGlVisual(SDL_Window* window, const SdlGlBits& want)
 bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& want)
 {
     SdlWindowRecord* rec = SdlFindWindow(hwnd);
-    if (!rec || !rec->window || rec->visible)
+    if (!rec || !rec->window)
         return false;
     VisualID current = 0;
     VisualID visual = ExactVisualFor(rec->window, want, &current);
@@ -104,6 +104,8 @@ bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& want)
         return false;
     if (current == visual)
         return true;
+    if (rec->visible)
+        return false;  // a shown window is never re-created under the user's eyes
 
     // A new SDL window on that visual takes the old one's place in the record,
     // with its title, size, position, style and icon.

@@ -16,11 +16,12 @@ SDL_Window* SdlWindowFromHwnd(HWND hwnd);
 struct SdlGlBits {
     int red, green, blue, alpha, depth, stencil, samples;
 };
-// Puts a hidden window on a visual whose double-buffered OpenGL framebuffer has
+// Puts a window on a visual whose double-buffered OpenGL framebuffer has
 // exactly these bits (TrueColor on X11), re-creating its SDL window where its
-// visual differs; the window handle stays, SdlWindowFromHwnd gives the new
-// SDL window. False, the window unchanged, where the display has no such
-// visual, the window is shown, or the video driver is not X11.
+// visual differs and it is still hidden; the window handle stays,
+// SdlWindowFromHwnd gives the new SDL window. False, the window unchanged,
+// where the display has no such visual, the window is shown on another one,
+// or the video driver is not X11.
 bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& bits);
 // The X visual (TrueColor, those exact bits) a window on the same screen as
 // this one would take for them; 0 where there is none or the driver is not X11.

@@ -368,8 +368,8 @@ TEST_F(SdlX11Test, MinimiseRestoreAndCloseThroughTheWindowManager)
 // The framebuffer bits a device asks for, on the direct present path's three
 // depth formats: the window gets a TrueColor visual with exactly those bits,
 // keeps its handle, and its new SDL window still takes the window manager's
-// messages. A second call with the same bits leaves the window alone; a shown
-// window is never re-created.
+// messages. A second call with the same bits leaves the window alone, shown
+// or not; a shown window is never re-created.
 TEST_F(SdlX11Test, ExactGlVisualGivesTheBitsAskedUnderTheSameHandle)
 {
     struct VisualCase {
@@ -423,7 +423,9 @@ TEST_F(SdlX11Test, ExactGlVisualGivesTheBitsAskedUnderTheSameHandle)
 
         SetWindowPos(hwnd, HWND_NOTOPMOST, 40, 60, 320, 240, SWP_SHOWWINDOW);
         ShowWindow(hwnd, SW_SHOW);
-        EXPECT_FALSE(SdlUseExactGlVisual(hwnd, {8, 8, 8, 0, 24, 8, 0})) << "shown: left as it is";
+        EXPECT_TRUE(SdlUseExactGlVisual(hwnd, bits)) << "shown, on the visual already";
+        const SdlGlBits other = {8, 8, 8, 0, c.depth == 16 ? 24 : 16, 0, 0};
+        EXPECT_FALSE(SdlUseExactGlVisual(hwnd, other)) << "shown: not re-created";
         EXPECT_EQ(SdlWindowFromHwnd(hwnd), window);
         PumpFor(300);
         g_log.clear();
