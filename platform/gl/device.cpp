@@ -762,6 +762,10 @@ bool GlDevice::EnterFullScreen(const D3DPRESENT_PARAMETERS& p) {
         GlTrace("full screen: %s", SDL_GetError());
         return false;
     }
+    // At the display's origin, where no window manager puts it there.
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display, &bounds) == 0)
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
     if (SDL_SetWindowDisplayMode(window, &chosen) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
         GlTrace("full screen: %s", SDL_GetError());
         SDL_SetWindowFullscreen(window, 0);
@@ -917,7 +921,8 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8* destSurface) {
     int width = (int)mode.Width, height = (int)mode.Height;
 
     // Drawn into the window itself: the front buffer is what the display
-    // shows, windows over ours included, as in Direct3D 8.
+    // shows, in a window with the windows over ours, as in Direct3D 8; in
+    // full screen the window covers the display.
     bool shown = swapChain.Path() == GlPresentPath::kDirect && GlReadDesktop(window, bounds, bits, pitch);
     // Otherwise, behind the frame: the desktop where the window system lets
     // us read it, else black; in full screen, the black bars.
