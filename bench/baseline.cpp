@@ -5,18 +5,16 @@
 // quads) and so the same picture.
 #include "bench/baseline.h"
 
-#include "platform/sdl/sdl_backend.h"
-
 #include <SDL.h>
 #include <SDL_opengl.h>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <vector>
+
+#include "platform/sdl/sdl_backend.h"
+#include "tests/support/reference_images.h"
 
 namespace {
 
@@ -51,79 +49,34 @@ struct GlyphVertex {
     float x, y, tu, tv;
 };
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-};
-
-void OnJpegError(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
-
-// RGBA pixels of a JPEG file; empty on any error.
-std::vector<unsigned char> ReadJpeg(const char* path, int* width, int* height) {
-    std::vector<unsigned char> rgba;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return rgba;
-    jpeg_decompress_struct info;
-    JpegError error;
-    info.err = jpeg_std_error(&error.mgr);
-    error.mgr.error_exit = OnJpegError;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&info);
-        std::fclose(f);
-        rgba.clear();
-        return rgba;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, f);
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    *width = int(info.output_width);
-    *height = int(info.output_height);
-    rgba.resize(size_t(*width) * *height * 4);
-    std::vector<unsigned char> row(size_t(*width) * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW rows[1] = {row.data()};
-        unsigned char* out = &rgba[size_t(info.output_scanline) * *width * 4];
-        jpeg_read_scanlines(&info, rows, 1);
-        for (int x = 0; x < *width; ++x) {
-            out[4 * x] = row[3 * x];
-            out[4 * x + 1] = row[3 * x + 1];
-            out[4 * x + 2] = row[3 * x + 2];
-            out[4 * x + 3] = 255;
-        }
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    std::fclose(f);
-    return rgba;
-}
-
 // The program loads both images as R8G8B8 textures: no alpha channel, so its
 // black colour key leaves black texels of alpha 1, and so does this. The mip
 // chain is made here with the program's 2 x 2 box filter, not by
 // glGenerateMipmap: llvmpipe's generated chain for the font texture made some
 // processes stall about 2 ms per frame in the text pass, so that one run's
 // baseline was not another's.
-unsigned UploadMipmapped(std::vector<unsigned char> rgba, int width, int height) {
+unsigned UploadMipmapped(const RgbImage& image) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // rows of 3-byte pixels
+    std::vector<uint8_t> rgb = image.rgb;
+    int width = image.width, height = image.height;
     for (int level = 0;; ++level) {
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGB8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
         if (width == 1 && height == 1) break;
         int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
-        std::vector<unsigned char> next(size_t(w) * h * 4);
+        std::vector<uint8_t> next(size_t(w) * h * 3);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                for (int c = 0; c < 4; ++c) {
+                for (int c = 0; c < 3; ++c) {
                     int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
                     int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
-                    int sum = rgba[(size_t(y0) * width + x0) * 4 + c] + rgba[(size_t(y0) * width + x1) * 4 + c] +
-                              rgba[(size_t(y1) * width + x0) * 4 + c] + rgba[(size_t(y1) * width + x1) * 4 + c];
-                    next[(size_t(y) * w + x) * 4 + c] = (unsigned char)((sum + 2) / 4);
+                    int sum = rgb[(size_t(y0) * width + x0) * 3 + c] + rgb[(size_t(y0) * width + x1) * 3 + c] +
+                              rgb[(size_t(y1) * width + x0) * 3 + c] + rgb[(size_t(y1) * width + x1) * 3 + c];
+                    next[(size_t(y) * w + x) * 3 + c] = uint8_t((sum + 2) / 4);
                 }
-        rgba.swap(next);
+        rgb.swap(next);
         width = w;
         height = h;
     }
@@ -201,27 +154,18 @@ bool Baseline::Create(const BaselineWindow& kind, const char** error) {
     pglBufferData(GL_ARRAY_BUFFER, sizeof glyphs, glyphs, GL_STATIC_DRAW);
     pglBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    int w = 0, h = 0;
-    std::vector<unsigned char> cube = ReadJpeg("data/textura.JPG", &w, &h);
-    if (cube.empty()) {
+    // Both images read independently of the program's loader.
+    RgbImage cube, font;
+    if (!DecodeJpegFile("data/textura.JPG", &cube)) {
         *error = "cannot read data/textura.JPG";
         return false;
     }
-    cubeTexture_ = UploadMipmapped(cube, w, h);
-
-    SDL_Surface* bmp = SDL_LoadBMP("data/font.bmp");
-    SDL_Surface* rgbaFont = bmp ? SDL_ConvertSurfaceFormat(bmp, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
-    if (bmp) SDL_FreeSurface(bmp);
-    if (!rgbaFont) {
+    cubeTexture_ = UploadMipmapped(cube);
+    if (!LoadBmpFile("data/font.bmp", &font)) {
         *error = "cannot read data/font.bmp";
         return false;
     }
-    std::vector<unsigned char> font(size_t(rgbaFont->w) * rgbaFont->h * 4);
-    for (int y = 0; y < rgbaFont->h; ++y)
-        std::memcpy(&font[size_t(y) * rgbaFont->w * 4], static_cast<unsigned char*>(rgbaFont->pixels) + y * rgbaFont->pitch,
-                    size_t(rgbaFont->w) * 4);
-    fontTexture_ = UploadMipmapped(font, rgbaFont->w, rgbaFont->h);
-    SDL_FreeSurface(rgbaFont);
+    fontTexture_ = UploadMipmapped(font);
 
     // States that never change.
     const GLfloat grey[4] = {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1};

@@ -79,8 +79,9 @@ VisualID ExactVisualFor(SDL_Window* window, const SdlGlBits& want, VisualID* cur
     if (!XGetWindowAttributes(display, info.info.x11.window, &attributes))
         return 0;
     VisualID visual = ExactVisual(display, XScreenNumberOfScreen(attributes.screen), want);
-    SdlTrace("GL visual: R%dG%dB%dA%d depth %d stencil %d samples %d: %s 0x%lx", want.red, want.green, want.blue,
-             want.alpha, want.depth, want.stencil, want.samples, visual ? "exact" : "none", (unsigned long)visual);
+    Trace(kTraceSdl, "GL visual: R%dG%dB%dA%d depth %d stencil %d samples %d: %s 0x%lx", want.red, want.green,
+          want.blue, want.alpha, want.depth, want.stencil, want.samples, visual ? "exact" : "none",
+          (unsigned long)visual);
     *current = XVisualIDFromVisual(attributes.visual);
     return visual;
 }
@@ -122,7 +123,7 @@ bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& want)
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | keep);
     SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
     if (!window) {
-        SdlTrace("GL visual: window not re-created: %s", SDL_GetError());
+        Trace(kTraceSdl, "GL visual: window not re-created: %s", SDL_GetError());
         return false;
     }
     const SdlWindowClass& wc = g_sdlClasses[rec->classIndex];

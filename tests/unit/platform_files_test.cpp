@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "tests/unit/app_temp_dir.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST(Files, OnlyRegularFilesOpenForReadingAndNothingBlocks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "entry kind " << c.entry);
-        TempWorkDir dir;
+        TempWorkDir dir("korvalen-files");
         Make(c.entry, "name");
         // A FIFO without a writer would block a plain open for good.
         FILE* file = OpenReadFile("name");
@@ -84,7 +84,7 @@ TEST(Files, NewFileBesideItsNameReplacesWhatStandsThereWithoutFollowingLinks) {
     const Entry kinds[] = {kNothing, kRegular, kDanglingLink, kLinkToRegular};
     for (Entry kind : kinds) {
         SCOPED_TRACE(testing::Message() << "entry kind " << kind);
-        TempWorkDir dir;
+        TempWorkDir dir("korvalen-files");
         ASSERT_EQ(0, mkdir("out", 0755));
         Make(kind, "out/picture.bmp");
         char temp[256];
@@ -112,7 +112,7 @@ TEST(Files, NewFileBesideItsNameReplacesWhatStandsThereWithoutFollowingLinks) {
 }
 
 TEST(Files, TempNamesAreFreshAndRefuseWhatTheyCannotHold) {
-    TempWorkDir dir;
+    TempWorkDir dir("korvalen-files");
     char first[64], second[64];
     FILE* a = CreateTempFileBeside("screen000.bmp", first, sizeof first);
     FILE* b = CreateTempFileBeside("screen000.bmp", second, sizeof second);
