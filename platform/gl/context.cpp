@@ -294,9 +294,10 @@ bool GlDevice::EnterFullScreen(const D3DPRESENT_PARAMETERS& p) {
         Trace(kTraceGl, "full screen: %s", SDL_GetError());
         return false;
     }
-    // At the display's origin, where no window manager puts it there.
+    // A window not yet shown starts at the display's origin, where no window
+    // manager would put it there; a shown one is left to the window manager.
     SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(display, &bounds) == 0)
+    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) && SDL_GetDisplayBounds(display, &bounds) == 0)
         SDL_SetWindowPosition(window, bounds.x, bounds.y);
     if (SDL_SetWindowDisplayMode(window, &chosen) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
         Trace(kTraceGl, "full screen: %s", SDL_GetError());
