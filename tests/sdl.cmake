@@ -4,6 +4,8 @@
 
 # Icon 101 regenerates to the committed include.
 add_executable(sdl_icon_generator ${CMAKE_SOURCE_DIR}/tools/make_icon.cpp)
+find_package(ZLIB REQUIRED)  # the generator also writes the PNGs of the installed icon
+target_link_libraries(sdl_icon_generator PRIVATE ZLIB::ZLIB)
 add_test(NAME sdl.icon_regenerates_committed_bytes
   COMMAND sh -c "\"$1\" \"$2\" && cmp \"$2\" \"$3\"" sh
     $<TARGET_FILE:sdl_icon_generator> ${CMAKE_CURRENT_BINARY_DIR}/icon101.inc

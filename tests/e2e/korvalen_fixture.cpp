@@ -82,7 +82,8 @@ void KorvalenTest::StartProgram() {
     options.cwd = dir_.Path();
     options.logPath = Path("korvalen.log");
     // A few rasteriser threads each: e2e tests may run side by side.
-    options.env = {x_.DisplayEnv(), "LP_NUM_THREADS=4"};
+    // The working directory is also the configuration home: no settings of the user's own reach a test.
+    options.env = {x_.DisplayEnv(), "LP_NUM_THREADS=4", "XDG_CONFIG_HOME=" + dir_.Path()};
     pid_ = Spawn({KORVALEN_BINARY}, options);
     ASSERT_GT(pid_, 0) << "fork failed";
 }

@@ -69,8 +69,17 @@ TempWorkDir::TempWorkDir(const std::string& prefix) : TempDir(prefix) {
     if (!getcwd(cwd, sizeof cwd)) Fail("getcwd");
     previous_ = cwd;
     if (chdir(Path().c_str()) != 0) Fail("chdir " + Path());
+    // Also the configuration home: no settings of the user's own reach a test.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    hadConfig_ = config != nullptr;
+    if (config) previousConfig_ = config;
+    setenv("XDG_CONFIG_HOME", Path().c_str(), 1);
 }
 
 TempWorkDir::~TempWorkDir() {
+    if (hadConfig_)
+        setenv("XDG_CONFIG_HOME", previousConfig_.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
     if (chdir(previous_.c_str()) != 0) std::perror(("chdir back to " + previous_).c_str());
 }

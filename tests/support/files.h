@@ -36,8 +36,8 @@ private:
     std::string path_;
 };
 
-// A TempDir entered on construction; the previous working directory is
-// restored before the directory is removed.
+// A TempDir entered on construction and made the XDG_CONFIG_HOME; the previous
+// working directory and configuration home are restored before it is removed.
 class TempWorkDir : public TempDir {
 public:
     explicit TempWorkDir(const std::string& prefix = "korvalen-test");
@@ -45,4 +45,6 @@ public:
 
 private:
     std::string previous_;
+    std::string previousConfig_;
+    bool hadConfig_ = false;
 };
