@@ -1,6 +1,7 @@
-// GetFrontBuffer: the whole display as the front buffer, the desktop read
-// from the window system behind a window and the last presented image scaled
-// over it. The swap chain (swap_chain.cpp) does the GL reads.
+// GetFrontBuffer: the whole display as the front buffer. On the direct path
+// it is what the window system shows; otherwise the desktop read behind a
+// window with the last presented image scaled over it. The swap chain
+// (swap_chain.cpp) does the GL reads.
 #include <algorithm>
 #include <cstring>
 #include <vector>

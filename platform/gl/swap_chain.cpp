@@ -1,7 +1,9 @@
-// The swap chain: the back buffer as framebuffer objects of the requested
-// size, format and sample count, presented by a scaled blit to the window;
-// the presented image kept as the front buffer; frame fences. No Direct3D
-// state lives here; GetFrontBuffer and the desktop read are front_buffer.cpp.
+// The swap chain: the back buffer on its present path -- the window's own
+// framebuffer swapped (direct), or framebuffer objects of the requested size,
+// format and sample count that trade places (flip) or are blitted, scaled, to
+// the window (copy), the presented one kept as the front buffer; frame fences.
+// No Direct3D state lives here; GetFrontBuffer and the desktop read are
+// front_buffer.cpp.
 #include <algorithm>
 #include <cstring>
 #include <utility>
