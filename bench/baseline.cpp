@@ -8,8 +8,12 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
+#include "platform/sdl/sdl_backend.h"
 #include "tests/support/reference_images.h"
 
 namespace {
@@ -18,7 +22,6 @@ PFNGLGENBUFFERSPROC pglGenBuffers;
 PFNGLBINDBUFFERPROC pglBindBuffer;
 PFNGLBUFFERDATAPROC pglBufferData;
 PFNGLDELETEBUFFERSPROC pglDeleteBuffers;
-PFNGLGENERATEMIPMAPPROC pglGenerateMipmap;
 
 template <typename T>
 bool Load(T* function, const char* name) {
@@ -47,14 +50,36 @@ struct GlyphVertex {
 };
 
 // The program loads both images as R8G8B8 textures: no alpha channel, so its
-// black colour key leaves black texels of alpha 1, and so does this.
+// black colour key leaves black texels of alpha 1, and so does this. The mip
+// chain is made here with the program's 2 x 2 box filter, not by
+// glGenerateMipmap: llvmpipe's generated chain for the font texture made some
+// processes stall about 2 ms per frame in the text pass, so that one run's
+// baseline was not another's.
 unsigned UploadMipmapped(const RgbImage& image) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // rows of 3-byte pixels
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, image.width, image.height, 0, GL_RGB, GL_UNSIGNED_BYTE, image.rgb.data());
-    pglGenerateMipmap(GL_TEXTURE_2D);
+    std::vector<uint8_t> rgb = image.rgb;
+    int width = image.width, height = image.height;
+    for (int level = 0;; ++level) {
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        if (width == 1 && height == 1) break;
+        int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
+        std::vector<uint8_t> next(size_t(w) * h * 3);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+                    int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+                    int sum = rgb[(size_t(y0) * width + x0) * 3 + c] + rgb[(size_t(y0) * width + x1) * 3 + c] +
+                              rgb[(size_t(y1) * width + x0) * 3 + c] + rgb[(size_t(y1) * width + x1) * 3 + c];
+                    next[(size_t(y) * w + x) * 3 + c] = uint8_t((sum + 2) / 4);
+                }
+        rgb.swap(next);
+        width = w;
+        height = h;
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     return texture;
@@ -77,14 +102,24 @@ Baseline::~Baseline() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
-bool Baseline::Create(int width, int height, const char** error) {
-    width_ = width;
-    height_ = height;
+bool Baseline::Create(const BaselineWindow& kind, const char** error) {
+    width_ = kind.width;
+    height_ = kind.height;
+    // A context made on the window's own visual (SDL's attributes as it starts
+    // with them), and on X11 a visual of exactly 8-8-8 colour, no alpha and
+    // the depth asked, as the program's window has on its direct present path.
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);  // the program runs with colorbit 16: D3DFMT_D16
-    window_ = SDL_CreateWindow("korvalen baseline", 0, 0, width, height, SDL_WINDOW_OPENGL);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kind.depthBits);
+    Uint32 flags = SDL_WINDOW_OPENGL | (kind.fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    unsigned long visual = SdlExactGlVisual(probe, {8, 8, 8, 0, kind.depthBits, 0, 0});
+    if (probe) SDL_DestroyWindow(probe);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", visual);
+    if (visual) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id);
+    window_ = SDL_CreateWindow("korvalen baseline", kind.x, kind.y, width_, height_, flags);
+    SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
     if (window_) context_ = SDL_GL_CreateContext(window_);
     // Leave the attributes as SDL starts with them, for the device's next window.
     SDL_GL_ResetAttributes();
@@ -94,12 +129,12 @@ bool Baseline::Create(int width, int height, const char** error) {
     }
     SDL_GL_SetSwapInterval(0);
     if (!Load(&pglGenBuffers, "glGenBuffers") || !Load(&pglBindBuffer, "glBindBuffer") ||
-        !Load(&pglBufferData, "glBufferData") || !Load(&pglDeleteBuffers, "glDeleteBuffers") ||
-        !Load(&pglGenerateMipmap, "glGenerateMipmap")) {
+        !Load(&pglBufferData, "glBufferData") || !Load(&pglDeleteBuffers, "glDeleteBuffers")) {
         *error = "GL entry points missing";
         return false;
     }
     renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits_);
 
     pglGenBuffers(1, &cubeBuffer_);
     pglBindBuffer(GL_ARRAY_BUFFER, cubeBuffer_);

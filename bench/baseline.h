@@ -9,6 +9,15 @@ typedef void* SDL_GLContext;
 // Waits until the current context has finished drawing (glFinish).
 void FinishGl();
 
+// The baseline's window: of the program's kind (a window at x, y, or full
+// screen at its size) with a depth buffer of depthBits.
+struct BaselineWindow {
+    int width = 800, height = 600;
+    int x = 0, y = 0;
+    bool fullscreen = false;
+    int depthBits = 16;
+};
+
 class Baseline {
 public:
     Baseline() = default;
@@ -16,13 +25,15 @@ public:
     Baseline(const Baseline&) = delete;
     Baseline& operator=(const Baseline&) = delete;
 
-    // Opens a width x height window with its own context (left current) and
-    // loads data/textura.JPG and data/font.bmp from the working directory.
-    bool Create(int width, int height, const char** error);
+    // Opens the window with its own context (left current) and loads
+    // data/textura.JPG and data/font.bmp from the working directory.
+    bool Create(const BaselineWindow& kind, const char** error);
     void MakeCurrent();
+    SDL_Window* Window() const { return window_; }
     // One frame: clear, 64 cubes in fog, the frame-rate text, swap.
     void Frame(float frameSeconds);
     const char* Renderer() const { return renderer_; }
+    int DepthBits() const { return depthBits_; }  // of the window's framebuffer
 
 private:
     void DrawText(const char* text);
@@ -34,4 +45,5 @@ private:
     int width_ = 0, height_ = 0;
     float spin_ = 0;
     const char* renderer_ = "";
+    int depthBits_ = 0;
 };

@@ -1,30 +1,30 @@
-// korvalen_bench: the real frame path (Scene::Render through the OpenGL
-// device, the display built by CreateDisplay in window mode) against a
-// raw-OpenGL baseline of the same picture, in one run, alternating in blocks.
-// Prints frames per second, frame-time median and 99th percentile, heap
-// allocations per frame in the steady state, and the ratio program/baseline.
+// korvalen_bench: the program's frame path against a raw-OpenGL baseline of
+// the same picture, as a user sees them: in a real X window and in full
+// screen, at 800 x 600 and 1920 x 1080, at 16 and 32 bits, and on SDL's
+// offscreen driver as a second table. Each case runs in processes of its own
+// (a process's llvmpipe state is its own), several per case, and the table
+// gives their medians and the spread.
 //
-//   korvalen_bench [--frames N] [--block N] [--data DIR]
-//
-// Runs on SDL's offscreen video driver unless SDL_VIDEODRIVER says otherwise.
-#include <SDL.h>
-#include <dlfcn.h>
+//   korvalen_bench [--frames N] [--block N] [--runs N] [--data DIR]
+//                  [--display :N | --xvfb-from N] [--only window|fullscreen|offscreen]
+//   korvalen_bench --case window|fullscreen|offscreen WxH BITS [--side both|program|baseline]
+//                  [--frames N] [--block N] [--data DIR]
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
-#include "bench/alloc_counter.h"
-#include "bench/baseline.h"
-#include "scene/scene.h"
+#include "bench/bench_case.h"
 
 #ifndef KORVALEN_SOURCE_DIR
 #define KORVALEN_SOURCE_DIR "."
@@ -33,220 +33,341 @@
 namespace {
 
 struct Options {
-    int frames = 600;  // measured frames per side and size
-    int block = 50;    // frames per block before switching sides
-    int warmup = 30;
+    CaseOptions measure;
+    int runs = 3;                             // processes per case
     const char* data = KORVALEN_SOURCE_DIR;  // holds data/
+    const char* display = nullptr;           // an X display to use instead of our own Xvfb
+    int xvfbFrom = -1;                       // first display number for our own Xvfb; -1: Xvfb picks
+    const char* only = nullptr;
 };
 
-double NowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+void SleepMs(int ms) { usleep(useconds_t(ms) * 1000); }
+
+// quiet: both output streams to /dev/null (the X server and the tools around it).
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdoutFd,
+            bool quiet = false) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (const std::string& e : env) putenv(strdup(e.c_str()));
+    if (stdoutFd >= 0) dup2(stdoutFd, 1);
+    if (quiet) {
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
 }
 
-struct Side {
-    const char* name;
-    std::vector<double> times;  // ms per measured frame
-    AllocCounts allocs{0, 0, 0};
-    void Add(const AllocCounts& before, const AllocCounts& after) {
-        allocs.heap += after.heap - before.heap;
-        allocs.heapThread += after.heapThread - before.heapThread;
-        allocs.cxxNew += after.cxxNew - before.cxxNew;
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        SleepMs(20);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Xvfb of one screen size with openbox, for the cases that need a real window.
+struct XDisplay {
+    pid_t xvfb = -1, wm = -1;
+    std::string name;  // ":N"
+    std::string describe;
+
+    bool Start(int width, int height, int from, std::string* error) {
+        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        if (from >= 0) {
+            for (int n = from; n < from + 20 && xvfb < 0; ++n) {
+                if (Exists("/tmp/.X" + std::to_string(n) + "-lock") ||
+                    Exists("/tmp/.X11-unix/X" + std::to_string(n)))
+                    continue;
+                name = ":" + std::to_string(n);
+                xvfb = Spawn({"Xvfb", name, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, {}, -1, true);
+                for (int i = 0; i < 250 && !Exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i) SleepMs(20);
+                if (!Exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+                    Stop(xvfb);
+                    xvfb = -1;
+                }
+            }
+        } else {
+            // Xvfb picks a free display and writes its number to the pipe.
+            int fds[2];
+            if (pipe(fds) != 0) return false;
+            xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
+                          "tcp", "-noreset"},
+                         {}, -1);
+            close(fds[1]);
+            char number[32] = {0};
+            ssize_t got = read(fds[0], number, sizeof number - 1);
+            close(fds[0]);
+            if (got > 0) name = ":" + std::string(number, size_t(std::strcspn(number, "\n")));
+            else {
+                Stop(xvfb);
+                xvfb = -1;
+            }
+        }
+        if (xvfb < 0) {
+            *error = "no Xvfb came up";
+            return false;
+        }
+        wm = Spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + name}, -1, true);
+        // Openbox has taken the screen once wmctrl -m answers.
+        for (int i = 0; i < 100; ++i) {
+            pid_t probe = Spawn({"wmctrl", "-m"}, {"DISPLAY=" + name}, -1, true);
+            int status = 1;
+            waitpid(probe, &status, 0);
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) break;
+            SleepMs(50);
+        }
+        describe = name + " (Xvfb " + screen + ", openbox)";
+        return true;
+    }
+    ~XDisplay() {
+        Stop(wm);
+        Stop(xvfb);
     }
 };
 
-double Percentile(std::vector<double> v, double p) {
+struct SideResult {
+    double fps = 0, median = 0, p99 = 0, cxxNew = 0, heapThread = 0, heap = 0;
+};
+
+struct RunResult {
+    bool ok = false;
+    SideResult program, baseline;
+    std::string screen, programSites, baselineSites;
+};
+
+// Runs one case in a child process and reads its result lines into *result (the
+// sides it ran).
+bool RunChild(const Options& o, const char* mode, const char* side, int width, int height, int bits,
+              const std::vector<std::string>& env, RunResult* result) {
+    RunResult& r = *result;
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::vector<std::string> argv = {"/proc/self/exe", "--case", mode,
+                                      std::to_string(width) + "x" + std::to_string(height), std::to_string(bits),
+                                      "--frames", std::to_string(o.measure.frames), "--block",
+                                      std::to_string(o.measure.block), "--side", side, "--data", o.data};
+    pid_t child = Spawn(argv, env, fds[1]);
+    close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(got));
+    close(fds[0]);
+    int status = 1;
+    waitpid(child, &status, 0);
+    size_t at = 0;
+    int sides = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        std::string line = out.substr(at, end - at);
+        at = end + 1;
+        char name[32];
+        SideResult s;
+        int frames = 0;
+        if (std::sscanf(line.c_str(), "side %31s %d %lf %lf %lf %lf %lf %lf", name, &frames, &s.fps, &s.median,
+                        &s.p99, &s.cxxNew, &s.heapThread, &s.heap) == 8) {
+            (std::strcmp(name, "program") ? r.baseline : r.program) = s;
+            ++sides;
+        } else if (line.compare(0, 12, "info screen ") == 0) {
+            r.screen = line.substr(12);
+        } else if (line.compare(0, 14, "sites program ") == 0) {
+            r.programSites = line.substr(14);
+        } else if (line.compare(0, 15, "sites baseline ") == 0) {
+            r.baselineSites = line.substr(15);
+        }
+    }
+    bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && sides == (std::strcmp(side, "both") ? 1 : 2);
+    if (!ok) std::fprintf(stderr, "korvalen_bench: %s %dx%d %d bits: the case failed\n", mode, width, height, bits);
+    return ok;
+}
+
+double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-double Fps(const std::vector<double>& times) {
-    double sum = 0;
-    for (double t : times) sum += t;
-    return sum > 0 ? 1000.0 * double(times.size()) / sum : 0;
+void PrintHeader() {
+    std::printf("| size | bits | program fps | baseline fps | program/baseline | range over runs | program p99 ms "
+                "| baseline p99 ms | new/frame | heap/frame program | heap/frame baseline | runs |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
-// Who allocates: the callers of the heap functions recorded over a few frames,
-// counted per frame by the library (or, in this executable, the function) they lie in.
-std::map<std::string, double> AllocSites(void** callers, int n, int frames) {
-    std::map<std::string, double> sites;
-    for (int i = 0; i < n; ++i) {
-        Dl_info info;
-        std::string where = "?";
-        if (dladdr(callers[i], &info) && info.dli_fname) {
-            where = info.dli_fname;
-            where = where.substr(where.rfind('/') + 1);
-            if (where.find("korvalen_bench") != std::string::npos)
-                where += std::string(" ") + (info.dli_sname ? info.dli_sname : "?");
-        }
-        sites[where] += 1.0 / frames;
+// One table row from the case's runs: medians, the ratio's range, and whether
+// the baseline's processes agree (a process-wide stall shows as one slow run).
+// Returns false when no run succeeded.
+bool PrintCase(const std::vector<RunResult>& runs, int width, int height, int bits, std::string* notes) {
+    std::vector<double> pf, bf, ratio, pp, bp, nw, ph, bh;
+    for (const RunResult& r : runs) {
+        if (!r.ok) continue;
+        pf.push_back(r.program.fps);
+        bf.push_back(r.baseline.fps);
+        ratio.push_back(r.program.fps / r.baseline.fps);
+        pp.push_back(r.program.p99);
+        bp.push_back(r.baseline.p99);
+        nw.push_back(r.program.cxxNew);
+        ph.push_back(r.program.heap);
+        bh.push_back(r.baseline.heap);
     }
-    return sites;
-}
-
-void PrintSites(const char* size, const char* side, const std::map<std::string, double>& sites) {
-    std::printf("%-10s %-9s heap allocations per frame by caller:", size, side);
-    if (sites.empty()) std::printf(" none");
-    for (const auto& s : sites) std::printf(" %s %.2f;", s.first.c_str(), s.second);
-    std::printf("\n");
-}
-
-void PrintSide(const char* size, const Side& s) {
-    double n = double(s.times.size());
-    std::printf("%-10s %-9s %7zu %9.1f %10.3f %8.3f %10.2f %12.2f %12.2f\n", size, s.name, s.times.size(), Fps(s.times),
-                Percentile(s.times, 0.5), Percentile(s.times, 0.99), double(s.allocs.cxxNew) / n,
-                double(s.allocs.heapThread) / n, double(s.allocs.heap) / n);
-}
-
-// One turn of the program's main loop with the queue emptied first, as WinMain
-// runs it: messages, then Render. glFinish waits for the rasteriser, since the
-// offscreen driver's swap does not.
-void ProgramFrame() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    g_scene->Render();
-    FinishGl();
-}
-
-void BaselineFrame(Baseline* b, float seconds) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-    }
-    b->Frame(seconds);
-    FinishGl();
-}
-
-bool RunSize(const Options& o, int width, int height) {
-    char size[32];
-    std::snprintf(size, sizeof size, "%dx%d", width, height);
-
-    g_config.width = width;
-    g_config.height = height;
-    g_config.colorBits = 16;
-    g_config.fullscreen = false;
-    g_config.vsync = 0;
-    g_config.multisample = 0;
-    g_sceneFailed = 0;
-    if (!CreateDisplay("Korvalen", width, height, g_config.colorBits, false)) {
-        std::fprintf(stderr, "korvalen_bench: CreateDisplay failed at %s\n", size);
-        return false;
-    }
-    SDL_Window* programWindow = SDL_GL_GetCurrentWindow();
-    SDL_GLContext programContext = SDL_GL_GetCurrentContext();
-
-    std::unique_ptr<Baseline> owner(new Baseline);
-    Baseline& baseline = *owner;
-    const char* error = "";
-    if (!baseline.Create(width, height, &error)) {
-        std::fprintf(stderr, "korvalen_bench: baseline: %s\n", error);
-        return false;
-    }
-    static bool toldRenderer = false;
-    if (!toldRenderer) {
-        const char* driver = SDL_GetCurrentVideoDriver();
-        std::printf("SDL video driver: %s\n", driver ? driver : "none");
-        std::printf("GL renderer: %s; LP_NUM_THREADS=%s\n", baseline.Renderer(),
-                    std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(default)");
-        std::printf("%-10s %-9s %7s %9s %10s %8s %10s %12s %12s\n", "size", "side", "frames", "fps", "median ms",
-                    "p99 ms", "new/frame", "heap/frame", "heap/frame");
-        std::printf("%-10s %-9s %7s %9s %10s %8s %10s %12s %12s\n", "", "", "", "", "", "", "", "frame thread",
-                    "all threads");
-        toldRenderer = true;
-    }
-
-    Side program{"program", {}, {0, 0, 0}}, base{"baseline", {}, {0, 0, 0}};
-    float baselineSeconds = 0.005f;
-    auto programBlock = [&](int frames, bool measure) {
-        SDL_GL_MakeCurrent(programWindow, programContext);
-        AllocCounts before = ReadAllocCounts();
-        for (int i = 0; i < frames; ++i) {
-            double t0 = NowMs();
-            ProgramFrame();
-            if (measure) program.times.push_back(NowMs() - t0);
-        }
-        if (measure) program.Add(before, ReadAllocCounts());
-    };
-    auto baselineBlock = [&](int frames, bool measure) {
-        baseline.MakeCurrent();
-        AllocCounts before = ReadAllocCounts();
-        for (int i = 0; i < frames; ++i) {
-            double t0 = NowMs();
-            BaselineFrame(&baseline, baselineSeconds);
-            double t = NowMs() - t0;
-            baselineSeconds = float(t / 1000.0);
-            if (measure) base.times.push_back(t);
-        }
-        if (measure) base.Add(before, ReadAllocCounts());
-    };
-    // Room for the measured times first, so that recording them allocates nothing.
-    program.times.reserve(size_t(o.frames));
-    base.times.reserve(size_t(o.frames));
-    programBlock(o.warmup, false);
-    baselineBlock(o.warmup, false);
-    for (int done = 0; done < o.frames; done += o.block) {
-        int n = std::min(o.block, o.frames - done);
-        programBlock(n, true);
-        baselineBlock(n, true);
-    }
-
-    // A few more frames of each side with the callers of the heap recorded.
-    const int kTraceFrames = 20;
-    static void* callers[1 << 16];
-    SDL_GL_MakeCurrent(programWindow, programContext);
-    StartAllocRecording(callers, 1 << 16);
-    for (int i = 0; i < kTraceFrames; ++i) ProgramFrame();
-    std::map<std::string, double> programSites = AllocSites(callers, StopAllocRecording(), kTraceFrames);
-    baseline.MakeCurrent();
-    StartAllocRecording(callers, 1 << 16);
-    for (int i = 0; i < kTraceFrames; ++i) BaselineFrame(&baseline, baselineSeconds);
-    std::map<std::string, double> baselineSites = AllocSites(callers, StopAllocRecording(), kTraceFrames);
-
-    PrintSide(size, program);
-    PrintSide(size, base);
-    std::printf("%-10s ratio program/baseline: fps %.3f\n", size, Fps(program.times) / Fps(base.times));
-    PrintSites(size, "program", programSites);
-    PrintSites(size, "baseline", baselineSites);
-
-    owner.reset();
-    SDL_GL_MakeCurrent(programWindow, programContext);
-    delete g_scene;
-    g_scene = nullptr;
-    DestroyDisplay();
+    if (pf.empty()) return false;
+    // The sides alternate inside each process, so a busy machine slows both;
+    // a process whose ratio stands apart from the others' had a state of its
+    // own (as the baseline's stall in the text pass with generated mipmaps).
+    double spread = *std::max_element(ratio.begin(), ratio.end()) / *std::min_element(ratio.begin(), ratio.end()) - 1;
+    char verdict[64];
+    std::snprintf(verdict, sizeof verdict, "%s, %.0f %% apart", spread > 0.10 ? "DISAGREE" : "agree", spread * 100);
+    std::printf("| %dx%d | %d | %.1f | %.1f | %.3f | %.3f-%.3f | %.3f | %.3f | %.2f | %.1f | %.1f | %s |\n", width,
+                height, bits, Median(pf), Median(bf), Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+                *std::max_element(ratio.begin(), ratio.end()), Median(pp), Median(bp),
+                *std::max_element(nw.begin(), nw.end()), Median(ph), Median(bh), verdict);
+    for (const RunResult& r : runs)
+        if (r.ok && !r.screen.empty() && r.screen.find("scaled") != std::string::npos)
+            *notes += "  " + std::to_string(width) + "x" + std::to_string(height) + ": screen " + r.screen + "\n";
+    const RunResult& last = runs.back();
+    if (last.ok)
+        *notes += "  " + std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(bits) +
+                  " bits, heap callers per frame: program " + last.programSites + " baseline " + last.baselineSites +
+                  "\n";
     return true;
+}
+
+bool RunTable(const Options& o, const char* mode) {
+    const int kSizes[2][2] = {{800, 600}, {1920, 1080}};
+    const int kBits[2] = {16, 32};
+    bool offscreen = !std::strcmp(mode, "offscreen");
+    bool fullscreen = !std::strcmp(mode, "fullscreen");
+    std::string notes;
+    bool ok = true;
+    std::unique_ptr<XDisplay> windowServer;
+    for (const auto& size : kSizes) {
+        std::vector<std::string> env;
+        std::unique_ptr<XDisplay> server;
+        std::string where;
+        if (offscreen) {
+            env = {"SDL_VIDEODRIVER=offscreen"};
+            where = "SDL offscreen driver";
+        } else if (o.display) {
+            env = {"SDL_VIDEODRIVER=x11", std::string("DISPLAY=") + o.display};
+            where = o.display;
+        } else {
+            // Full screen in an exact mode: a screen of the back buffer's size.
+            // A window: one screen with room for both windows side by side.
+            std::unique_ptr<XDisplay>& owner = fullscreen ? server : windowServer;
+            if (!owner) {
+                owner.reset(new XDisplay);
+                std::string error;
+                if (!(fullscreen ? owner->Start(size[0], size[1], o.xvfbFrom, &error)
+                                 : owner->Start(2 * 1920 + 160, 1200, o.xvfbFrom, &error))) {
+                    std::fprintf(stderr, "korvalen_bench: %s\n", error.c_str());
+                    return false;
+                }
+            }
+            env = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + owner->name};
+            where = owner->describe;
+        }
+        if (&size == &kSizes[0] || fullscreen)
+            std::printf("\n%s on %s, %d processes per row, %d frames per side each:\n\n", mode, where.c_str(),
+                        o.runs, o.measure.frames);
+        if (&size == &kSizes[0]) PrintHeader();
+        for (int bits : kBits) {
+            if (fullscreen && &size != &kSizes[0] && bits == kBits[0]) PrintHeader();
+            std::vector<RunResult> runs;
+            for (int i = 0; i < o.runs; ++i) {
+                // Full screen: one process per side, the sides alternating.
+                RunResult r;
+                if (fullscreen)
+                    r.ok = RunChild(o, mode, "program", size[0], size[1], bits, env, &r) &&
+                           RunChild(o, mode, "baseline", size[0], size[1], bits, env, &r);
+                else
+                    r.ok = RunChild(o, mode, "both", size[0], size[1], bits, env, &r);
+                runs.push_back(r);
+            }
+            ok = PrintCase(runs, size[0], size[1], bits, &notes) && ok;
+            std::fflush(stdout);
+        }
+    }
+    std::printf("\n%s", notes.c_str());
+    return ok;
+}
+
+bool ParseSize(const char* text, int* width, int* height) {
+    return std::sscanf(text, "%dx%d", width, height) == 2 && *width > 0 && *height > 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
-            o.frames = std::max(1, std::atoi(argv[++i]));
-        } else if (!std::strcmp(argv[i], "--block") && i + 1 < argc) {
-            o.block = std::max(1, std::atoi(argv[++i]));
-        } else if (!std::strcmp(argv[i], "--data") && i + 1 < argc) {
+    bool isCase = false;
+    bool usage = false;
+    for (int i = 1; i < argc && !usage; ++i) {
+        std::string a = argv[i];
+        bool more = i + 1 < argc;
+        if (a == "--frames" && more) {
+            o.measure.frames = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--block" && more) {
+            o.measure.block = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--runs" && more) {
+            o.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--data" && more) {
             o.data = argv[++i];
+        } else if (a == "--display" && more) {
+            o.display = argv[++i];
+        } else if (a == "--xvfb-from" && more) {
+            o.xvfbFrom = std::atoi(argv[++i]);
+        } else if (a == "--side" && more) {
+            o.measure.side = argv[++i];
+        } else if (a == "--only" && more) {
+            o.only = argv[++i];
+        } else if (a == "--case" && i + 3 < argc) {
+            isCase = true;
+            o.measure.mode = argv[++i];
+            usage = !ParseSize(argv[++i], &o.measure.width, &o.measure.height);
+            o.measure.bits = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--frames N] [--block N] [--data DIR-holding-data/]\n", argv[0]);
-            return 2;
+            usage = true;
         }
+    }
+    if (usage) {
+        std::fprintf(stderr,
+                     "usage: %s [--frames N] [--block N] [--runs N] [--data DIR-holding-data/]\n"
+                     "          [--display :N | --xvfb-from N] [--only window|fullscreen|offscreen]\n"
+                     "       %s --case window|fullscreen|offscreen WxH BITS [--side both|program|baseline]\n"
+                     "          [--frames N] [--block N] [--data DIR]\n",
+                     argv[0], argv[0]);
+        return 2;
     }
     if (chdir(o.data) != 0) {
         std::fprintf(stderr, "korvalen_bench: cannot enter %s\n", o.data);
         return 1;
     }
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    g_hinstance = GetModuleHandleA(nullptr);
-    g_english = 1;
+    if (isCase) {
+        if (!std::strcmp(o.measure.mode, "offscreen")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        g_hinstance = GetModuleHandleA(nullptr);
+        g_english = 1;
+        return RunCase(o.measure);
+    }
 
-    std::printf("korvalen_bench: %d measured frames per side and size, blocks of %d, %d warm-up frames\n", o.frames,
-                o.block, o.warmup);
-    bool ok = RunSize(o, 800, 600) && RunSize(o, 1920, 1080);
-    std::printf("new/frame: global operator new; heap/frame: malloc family (ours, SDL, Mesa, C++ runtime)\n");
+    std::printf("korvalen_bench: %d measured frames per side, blocks of %d, LP_NUM_THREADS=%s\n", o.measure.frames,
+                o.measure.block, std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(default)");
+    std::printf("fps: frames over the time from swap to swap; p99: 99th percentile of that time; new/frame: global\n"
+                "operator new of the program side (most of its runs); heap/frame: the whole malloc family, all threads\n");
+    bool ok = true;
+    for (const char* mode : {"window", "fullscreen", "offscreen"})
+        if (!o.only || !std::strcmp(o.only, mode)) ok = RunTable(o, mode) && ok;
     return ok ? 0 : 1;
 }

@@ -47,3 +47,7 @@ add_test(NAME app.x11.AppDisplayCycle.FiftyRebuildsInARowBetweenWindowAndFullScr
 set_tests_properties(app.x11.AppDisplayCycle.FiftyRebuildsInARowBetweenWindowAndFullScreen PROPERTIES
   LABELS x11 TIMEOUT 120
   ENVIRONMENT "SDL_VIDEODRIVER=x11;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+# The same rebuilds on the offscreen driver: the flip path.
+add_test(NAME app.AppDisplayCycle.FiftyRebuildsOnTheOffscreenDriver COMMAND app_display_cycle_test)
+set_tests_properties(app.AppDisplayCycle.FiftyRebuildsOnTheOffscreenDriver PROPERTIES
+  TIMEOUT 120 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=")

@@ -146,10 +146,25 @@ HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {
     }
     backBufferFormat = p.BackBufferFormat;
 
+    // The direct path needs a window of the back buffer's size (or a display
+    // mode of it) on a visual of exactly the requested bits.
+    SDL_DisplayMode exactMode;
+    GlPathQuery query = {SDL_GetCurrentVideoDriver(), windowed, !windowed && ExactDisplayMode(p, &exactMode),
+                         p.BackBufferFormat, multisample, p.SwapEffect};
+    GlPresentPath path = GlChoosePath(query);
+    if (path == GlPresentPath::kDirect) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        if ((windowed && (w != (int)p.BackBufferWidth || h != (int)p.BackBufferHeight)) ||
+            !SdlUseExactGlVisual(hwnd, GlWindowBits(p)))
+            path = GlPresentPath::kCopy;
+        window = SdlWindowFromHwnd(hwnd); // re-created on that visual
+    }
     GLsizei samples = 0;
-    if (!CreateContext(p, &samples))
+    if (!CreateContext(p, &samples, &path))
         return D3DERR_NOTAVAILABLE;
-    result = swapChain.Create(window, p, samples);
+    Trace(kTraceGl, "present path: %s", GlPathName(path));
+    result = swapChain.Create(window, p, samples, path);
     if (FAILED(result))
         return result;
     if (!windowed && !EnterFullScreen(p))
@@ -168,13 +183,20 @@ HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {
     return D3D_OK;
 }
 
-bool GlDevice::CreateContext(const D3DPRESENT_PARAMETERS& p, GLsizei* samples) {
-    // Only the context's version and profile are asked for: the attributes of
-    // the window's own framebuffer were fixed with its visual, and the back
-    // buffer is a framebuffer object of ours anyway.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+bool GlDevice::CreateContext(const D3DPRESENT_PARAMETERS& p, GLsizei* samples, GlPresentPath* path) {
+    // The window's framebuffer attributes were fixed with its visual. For the
+    // direct path the context is made on that visual itself (SDL's default
+    // attributes: glXCreateContext, a compatibility context of the highest
+    // version); SDL's attribute-made context takes the first config that
+    // matches, whatever the window's visual. Otherwise only the version and
+    // profile are asked for: the back buffer is a framebuffer object of ours.
+    if (*path == GlPresentPath::kDirect) {
+        SDL_GL_ResetAttributes();
+    } else {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    }
     context = SDL_GL_CreateContext(window);
     if (!context) {
         Trace(kTraceGl, "CreateDevice: no OpenGL context: %s", SDL_GetError());
@@ -182,6 +204,25 @@ bool GlDevice::CreateContext(const D3DPRESENT_PARAMETERS& p, GLsizei* samples) {
     }
     if (!GlLoadFunctions())
         return false;
+    if (*path == GlPresentPath::kDirect) {
+        // The window's framebuffer as it came out: exactly the bits asked, or
+        // the back buffer is one of ours.
+        SdlGlBits want = GlWindowBits(p);
+        GLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0, stencil = 0, sampleCount = 0;
+        glGetIntegerv(GL_RED_BITS, &red);
+        glGetIntegerv(GL_GREEN_BITS, &green);
+        glGetIntegerv(GL_BLUE_BITS, &blue);
+        glGetIntegerv(GL_ALPHA_BITS, &alpha);
+        glGetIntegerv(GL_DEPTH_BITS, &depth);
+        glGetIntegerv(GL_STENCIL_BITS, &stencil);
+        glGetIntegerv(GL_SAMPLES, &sampleCount);
+        if (red != want.red || green != want.green || blue != want.blue || alpha != want.alpha ||
+            depth != want.depth || stencil != want.stencil || sampleCount != 0) {
+            Trace(kTraceGl, "window framebuffer R%dG%dB%dA%d depth %d stencil %d samples %d, not as asked: copy",
+                  red, green, blue, alpha, depth, stencil, sampleCount);
+            *path = GlPresentPath::kCopy;
+        }
+    }
     int version = GlVersion();
     Trace(kTraceGl, "OpenGL %s, %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
           reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -232,14 +273,12 @@ bool GlDevice::CreateContext(const D3DPRESENT_PARAMETERS& p, GLsizei* samples) {
     return true;
 }
 
-bool GlDevice::EnterFullScreen(const D3DPRESENT_PARAMETERS& p) {
-    // The display mode of the back buffer's size where the display has one;
-    // otherwise the display keeps its mode and Present scales the back buffer
-    // into it with black bars.
-    int display = SDL_GetWindowDisplayIndex(window);
-    if (display < 0)
-        display = 0;
-    SDL_DisplayMode mode, chosen;
+bool GlDevice::ExactDisplayMode(const D3DPRESENT_PARAMETERS& p, SDL_DisplayMode* chosenMode) {
+    // The display mode of the back buffer's size, of its colour depth where
+    // there is a choice, of the refresh rate asked where given.
+    int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    SDL_DisplayMode mode;
+    SDL_DisplayMode& chosen = *chosenMode;
     bool found = false;
     int wantBits = p.BackBufferFormat == D3DFMT_R5G6B5 ? 16 : 32;
     for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
@@ -255,10 +294,25 @@ bool GlDevice::EnterFullScreen(const D3DPRESENT_PARAMETERS& p) {
             found = true;
         }
     }
+    return found;
+}
+
+bool GlDevice::EnterFullScreen(const D3DPRESENT_PARAMETERS& p) {
+    // The display mode of the back buffer's size where the display has one;
+    // otherwise the display keeps its mode and Present scales the back buffer
+    // into it with black bars.
+    int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    SDL_DisplayMode chosen;
+    bool found = ExactDisplayMode(p, &chosen);
     if (!found && SDL_GetDesktopDisplayMode(display, &chosen) != 0) {
         Trace(kTraceGl, "full screen: %s", SDL_GetError());
         return false;
     }
+    // A window not yet shown starts at the display's origin, where no window
+    // manager would put it there; a shown one is left to the window manager.
+    SDL_Rect bounds;
+    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) && SDL_GetDisplayBounds(display, &bounds) == 0)
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
     if (SDL_SetWindowDisplayMode(window, &chosen) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
         Trace(kTraceGl, "full screen: %s", SDL_GetError());
         SDL_SetWindowFullscreen(window, 0);

@@ -129,6 +129,7 @@ HRESULT GlDevice::BeginScene() {
     if (inScene)
         return D3DERR_INVALIDCALL;
     inScene = true;
+    swapChain.LeaveDirectIfResized();
     return D3D_OK;
 }
 
@@ -142,6 +143,7 @@ HRESULT GlDevice::EndScene() {
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
     if ((count && !rects) || !flags || (flags & ~(DWORD)(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
         return D3DERR_INVALIDCALL;
+    swapChain.LeaveDirectIfResized();  // the program clears before BeginScene
     bool hasStencil = false;
     if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
         if (!swapChain.HasDepth())

@@ -1,6 +1,7 @@
-// GetFrontBuffer: the whole display as the front buffer, the desktop read
-// from the window system behind a window and the last presented image scaled
-// over it. The swap chain (swap_chain.cpp) does the GL reads.
+// GetFrontBuffer: the whole display as the front buffer. On the direct path
+// it is what the window system shows; otherwise the desktop read behind a
+// window with the last presented image scaled over it. The swap chain
+// (swap_chain.cpp) does the GL reads.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -46,9 +47,13 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8* destSurface) {
     UINT pitch = surface->Pitch();
     int width = (int)mode.Width, height = (int)mode.Height;
 
-    // Behind the frame: the desktop where the window system lets us read it,
-    // else black; in full screen, the black bars.
-    if (!windowed || !GlReadDesktop(window, bounds, bits, pitch))
+    // Drawn into the window itself: the front buffer is what the display
+    // shows, in a window with the windows over ours, as in Direct3D 8; in
+    // full screen the window covers the display.
+    bool shown = swapChain.Path() == GlPresentPath::kDirect && GlReadDesktop(window, bounds, bits, pitch);
+    // Otherwise, behind the frame: the desktop where the window system lets
+    // us read it, else black; in full screen, the black bars.
+    if (!shown && (!windowed || !GlReadDesktop(window, bounds, bits, pitch)))
         for (int y = 0; y < height; ++y)
             memset(bits + (size_t)y * pitch, 0, (size_t)width * 4);
 
@@ -62,7 +67,7 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8* destSurface) {
         swapChain.PresentRect(width, height, &x, &y, &w, &h);
     }
     MakeCurrent();
-    if (w > 0 && h > 0) {
+    if (!shown && w > 0 && h > 0) {
         if (x >= 0 && y >= 0 && x + w <= width && y + h <= height) {
             if (!swapChain.ReadFront(w, h, bits + (size_t)y * pitch + (size_t)x * 4, pitch))
                 return D3DERR_NOTAVAILABLE;

@@ -129,6 +129,33 @@ void GlMultiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out);
 void GlColorToFloats(D3DCOLOR color, float out[4]);
 
 // ---------------------------------------------------------------------------
+// Present paths
+
+// How a device presents. Direct: the back buffer is the window's own
+// framebuffer and Present is the buffer swap. Flip: two framebuffer objects
+// trade places at each Present, nothing is copied (no window shows them, as on
+// SDL's offscreen driver). Copy: the back buffer, a framebuffer object, is
+// copied into the window at each Present.
+enum class GlPresentPath { kDirect, kFlip, kCopy };
+
+struct GlPathQuery {
+    const char* driver; // SDL's video driver
+    bool windowed;
+    bool exactMode; // full screen: the display runs at the back buffer's size
+    D3DFORMAT format; // of the back buffer
+    DWORD samples;
+    D3DSWAPEFFECT swapEffect;
+};
+// The path to try; kDirect still needs the window's framebuffer to come out
+// with exactly the requested bits, and falls back to kCopy where it does not.
+GlPresentPath GlChoosePath(const GlPathQuery& query);
+const char* GlPathName(GlPresentPath path);
+// The bits the window's framebuffer needs to be the back buffer of these
+// (accepted) parameters on the direct path.
+struct SdlGlBits;
+SdlGlBits GlWindowBits(const D3DPRESENT_PARAMETERS& params);
+
+// ---------------------------------------------------------------------------
 // Objects
 
 class GlDevice;
@@ -266,25 +293,33 @@ private:
     bool locked;
 };
 
-// The back buffer as framebuffer objects and its presentation to the
-// window. Flip and discard swap two colour buffers, so the presented image
-// stays readable as the front buffer; copy keeps the back buffer.
+// The back buffer and its presentation on one of the present paths: the
+// window's own framebuffer (direct), or framebuffer objects. Flip and discard
+// swap two of them, so the presented image stays readable as the front
+// buffer; the copy swap effect keeps the back buffer.
 class GlSwapChain {
 public:
     GlSwapChain();
     ~GlSwapChain();
     // Creates the buffers; the device's context is current. Negative on failure,
     // with nothing left behind.
-    HRESULT Create(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, GLsizei samples);
+    HRESULT Create(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, GLsizei samples, GlPresentPath path);
     void Destroy();
-    GLuint BackFramebuffer() const { return msaaFbo ? msaaFbo : fbo[back]; }
+    GLuint BackFramebuffer() const { return msaaFbo ? msaaFbo : fbo[back]; } // 0: the window's
+    GlPresentPath Path() const { return path; }
     int Width() const { return width; }
     int Height() const { return height; }
     bool HasDepth() const { return depthFormat != 0; }
     bool HasStencil() const { return depthFormat == GL_DEPTH24_STENCIL8; }
-    // Blits the back buffer to the window (sourceRect/destRect: copy swap
-    // effect only) and swaps; leaves the back buffer bound for drawing.
+    // Presents on the path (the copy blits the back buffer to the window;
+    // sourceRect/destRect: copy swap effect only) and swaps; a direct path
+    // whose window was resized away turns into the copy. Leaves the back
+    // buffer bound for drawing.
     HRESULT Present(const RECT* sourceRect, const RECT* destRect);
+    // On the direct path, a window no longer of the back buffer's size turns
+    // the device to the copy before anything is drawn into the window's
+    // framebuffer at that size; called as a frame begins.
+    void LeaveDirectIfResized();
     // Renders the last presented image, scaled to destWidth x destHeight, into
     // rows of B, G, R, A bytes at dest (top-down, pitch bytes apart).
     bool ReadFront(int destWidth, int destHeight, BYTE* dest, UINT pitch);
@@ -295,6 +330,8 @@ public:
     void PresentRect(int drawableWidth, int drawableHeight, int* x, int* y, int* w, int* h) const;
 
 private:
+    // The framebuffer objects of the flip and copy paths.
+    HRESULT CreateBuffers();
     bool CreateColorBuffer(GLuint* renderbuffer, GLsizei samples);
     bool ReadFramebuffer(GLuint source, int destWidth, int destHeight, BYTE* dest, UINT pitch);
     void BindBack();
@@ -310,6 +347,7 @@ private:
     int back, front;
     GLuint readFbo, readColor; // scaled copies for ReadFront
     int readWidth, readHeight;
+    GlPresentPath path;
 };
 
 // Copies the desktop's pixels in bounds (screen coordinates) into rows of
@@ -415,7 +453,10 @@ private:
     static uint8_t RenderStateGroup(DWORD state);
     static uint8_t StageStateGroup(DWORD type);
 
-    bool CreateContext(const D3DPRESENT_PARAMETERS& params, GLsizei* samples);
+    // Makes the context; a direct *path whose window framebuffer did not come
+    // out exactly as asked turns into the copy.
+    bool CreateContext(const D3DPRESENT_PARAMETERS& params, GLsizei* samples, GlPresentPath* path);
+    bool ExactDisplayMode(const D3DPRESENT_PARAMETERS& params, SDL_DisplayMode* mode);
     bool EnterFullScreen(const D3DPRESENT_PARAMETERS& params);
     void LeaveFullScreen();
     void SetDefaults(const D3DPRESENT_PARAMETERS& params);

@@ -1,7 +1,9 @@
-// The swap chain: the back buffer as framebuffer objects of the requested
-// size, format and sample count, presented by a scaled blit to the window;
-// the presented image kept as the front buffer; frame fences. No Direct3D
-// state lives here; GetFrontBuffer and the desktop read are front_buffer.cpp.
+// The swap chain: the back buffer on its present path -- the window's own
+// framebuffer swapped (direct), or framebuffer objects of the requested size,
+// format and sample count that trade places (flip) or are blitted, scaled, to
+// the window (copy), the presented one kept as the front buffer; frame fences.
+// No Direct3D state lives here; GetFrontBuffer and the desktop read are
+// front_buffer.cpp.
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -12,7 +14,7 @@
 GlSwapChain::GlSwapChain()
     : window(nullptr), width(0), height(0), colorFormat(0), depthFormat(0), samples(0),
       swapEffect(D3DSWAPEFFECT_DISCARD), windowed(true), fbo{0, 0}, color{0, 0}, depth(0), msaaFbo(0), msaaColor(0),
-      back(0), front(0), readFbo(0), readColor(0), readWidth(0), readHeight(0) {}
+      back(0), front(0), readFbo(0), readColor(0), readWidth(0), readHeight(0), path(GlPresentPath::kCopy) {}
 
 GlSwapChain::~GlSwapChain() {
     // GL objects go in Destroy, while the context is current; by now they are
@@ -26,7 +28,8 @@ bool GlSwapChain::CreateColorBuffer(GLuint* renderbuffer, GLsizei sampleCount) {
     return glGetError() == GL_NO_ERROR;
 }
 
-HRESULT GlSwapChain::Create(SDL_Window* newWindow, const D3DPRESENT_PARAMETERS& p, GLsizei sampleCount) {
+HRESULT GlSwapChain::Create(SDL_Window* newWindow, const D3DPRESENT_PARAMETERS& p, GLsizei sampleCount,
+                            GlPresentPath presentPath) {
     window = newWindow;
     width = (int)p.BackBufferWidth;
     height = (int)p.BackBufferHeight;
@@ -35,9 +38,29 @@ HRESULT GlSwapChain::Create(SDL_Window* newWindow, const D3DPRESENT_PARAMETERS& 
     samples = sampleCount;
     swapEffect = p.SwapEffect;
     windowed = p.Windowed != FALSE;
+    path = presentPath;
     while (glGetError() != GL_NO_ERROR) {
     }
+    if (path == GlPresentPath::kDirect) {
+        // The window's own framebuffer, made with exactly the requested bits,
+        // is the back buffer. Nothing presented yet: it starts black.
+        static const float kBlack[4] = {0, 0, 0, 1};
+        static const float kFar = 1.0f;
+        back = front = 0;
+        BindBack();
+        g_gl.ClearBufferfv(GL_COLOR, 0, kBlack);
+        if (depthFormat)
+            g_gl.ClearBufferfv(GL_DEPTH, 0, &kFar);
+        glViewport(0, 0, width, height);
+        return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_NOTAVAILABLE;
+    }
+    HRESULT result = CreateBuffers();
+    if (SUCCEEDED(result))
+        glViewport(0, 0, width, height);
+    return result;
+}
 
+HRESULT GlSwapChain::CreateBuffers() {
     // Flip and discard: two single-sample buffers trade places at each
     // Present. Multisampled: one multisampled buffer, resolved into fbo[0],
     // which is then the front buffer.
@@ -91,9 +114,9 @@ HRESULT GlSwapChain::Create(SDL_Window* newWindow, const D3DPRESENT_PARAMETERS& 
             g_gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_DEPTH_SIZE, &z);
         }
         Trace(kTraceGl,
-              "back buffer: requested %d x %d format %d depth %d samples %d; got R%dG%dB%dA%d depth %d, %d samples",
-              width, height, (int)p.BackBufferFormat, p.EnableAutoDepthStencil ? (int)p.AutoDepthStencilFormat : 0,
-              (int)samples, r, g, b, a, z, obtained);
+              "back buffer (%s): requested %d x %d format 0x%x depth 0x%x samples %d; got R%dG%dB%dA%d depth %d, "
+              "%d samples",
+              GlPathName(path), width, height, colorFormat, depthFormat, (int)samples, r, g, b, a, z, obtained);
     }
 
     // Nothing presented yet: the front buffer is black.
@@ -111,7 +134,6 @@ HRESULT GlSwapChain::Create(SDL_Window* newWindow, const D3DPRESENT_PARAMETERS& 
     back = 0;
     front = samples ? 0 : 1;
     BindBack();
-    glViewport(0, 0, width, height);
     return D3D_OK;
 }
 
@@ -148,6 +170,22 @@ void GlSwapChain::PresentRect(int drawableWidth, int drawableHeight, int* x, int
         *w = (int)(((int64_t)drawableHeight * width + height / 2) / height);
         *x = (drawableWidth - *w) / 2;
     }
+}
+
+void GlSwapChain::LeaveDirectIfResized() {
+    if (path != GlPresentPath::kDirect || !windowed)
+        return;
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    if (drawableWidth == width && drawableHeight == height)
+        return;
+    // A window manager that ignored the largest size made a window of 32767 x
+    // 32767: drawing into a framebuffer of that size crashed the rasteriser.
+    Trace(kTraceGl, "frame: window %d x %d, back buffer %d x %d: copied from now on", drawableWidth, drawableHeight,
+          width, height);
+    path = GlPresentPath::kCopy;
+    if (SUCCEEDED(CreateBuffers()))
+        BindBack();
 }
 
 HRESULT GlSwapChain::Present(const RECT* sourceRect, const RECT* destRect) {
@@ -191,6 +229,22 @@ HRESULT GlSwapChain::Present(const RECT* sourceRect, const RECT* destRect) {
         PresentRect(drawableWidth, drawableHeight, &x, &y, &w, &h);
     }
 
+    if (path == GlPresentPath::kDirect) {
+        // The frame is in the window: swap. A window resized away from the
+        // back buffer's size shows this frame as it was drawn and is presented
+        // by copy from the next one on, until the device is rebuilt.
+        SDL_GL_SwapWindow(window);
+        if (windowed && (drawableWidth != width || drawableHeight != height)) {
+            Trace(kTraceGl, "Present: window %d x %d, back buffer %d x %d: copied from now on", drawableWidth,
+                  drawableHeight, width, height);
+            path = GlPresentPath::kCopy;
+            HRESULT result = CreateBuffers();
+            if (FAILED(result))
+                return result;
+        }
+        BindBack();
+        return D3D_OK;
+    }
     GLuint source = fbo[back];
     if (msaaFbo) {
         g_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
@@ -198,15 +252,18 @@ HRESULT GlSwapChain::Present(const RECT* sourceRect, const RECT* destRect) {
         g_gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         source = fbo[0];
     }
-    g_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    g_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    if (x > 0 || y > 0 || x + w < drawableWidth || y + h < drawableHeight) {
-        static const float kBlack[4] = {0, 0, 0, 1};
-        g_gl.ClearBufferfv(GL_COLOR, 0, kBlack);
+    if (path == GlPresentPath::kCopy) {
+        g_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        g_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        if (x > 0 || y > 0 || x + w < drawableWidth || y + h < drawableHeight) {
+            static const float kBlack[4] = {0, 0, 0, 1};
+            g_gl.ClearBufferfv(GL_COLOR, 0, kBlack);
+        }
+        bool scaled = sx1 - sx0 != w || sy1 - sy0 != h;
+        g_gl.BlitFramebuffer(sx0, sy0, sx1, sy1, x, drawableHeight - y - h, x + w, drawableHeight - y,
+                             GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
     }
-    bool scaled = sx1 - sx0 != w || sy1 - sy0 != h;
-    g_gl.BlitFramebuffer(sx0, sy0, sx1, sy1, x, drawableHeight - y - h, x + w, drawableHeight - y,
-                         GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+    // Flip: no window shows the buffers; the swap only ends the frame.
     SDL_GL_SwapWindow(window);
 
     if (!msaaFbo) {
@@ -272,7 +329,13 @@ bool GlSwapChain::ReadFramebuffer(GLuint source, int destWidth, int destHeight, 
 }
 
 bool GlSwapChain::ReadFront(int destWidth, int destHeight, BYTE* dest, UINT pitch) {
-    return ReadFramebuffer(msaaFbo ? fbo[0] : fbo[front], destWidth, destHeight, dest, pitch);
+    if (path != GlPresentPath::kDirect)
+        return ReadFramebuffer(msaaFbo ? fbo[0] : fbo[front], destWidth, destHeight, dest, pitch);
+    // The window's front buffer, where the window system cannot be read.
+    glReadBuffer(GL_FRONT);
+    bool read = ReadFramebuffer(0, destWidth, destHeight, dest, pitch);
+    glReadBuffer(GL_BACK);
+    return read;
 }
 
 bool GlSwapChain::ReadBack(BYTE* dest, UINT pitch) {

@@ -23,3 +23,19 @@ SDL_Window* SdlWindowFromHwnd(HWND hwnd);
 // in a few hundred MiB (32767 x 32767 aborted inside Xlib). Larger sizes are
 // clamped to it, as Windows clamps a window to its largest tracking size.
 const int kSdlLargestClient = 8192;
+
+// The bits of a window's OpenGL framebuffer: colour, alpha, depth and stencil
+// sizes, and samples (0: single-sampled).
+struct SdlGlBits {
+    int red, green, blue, alpha, depth, stencil, samples;
+};
+// Puts a window on a visual whose double-buffered OpenGL framebuffer has
+// exactly these bits (TrueColor on X11), re-creating its SDL window where its
+// visual differs and it is still hidden; the window handle stays,
+// SdlWindowFromHwnd gives the new SDL window. False, the window unchanged,
+// where the display has no such visual, the window is shown on another one,
+// or the video driver is not X11.
+bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& bits);
+// The X visual (TrueColor, those exact bits) a window on the same screen as
+// this one would take for them; 0 where there is none or the driver is not X11.
+unsigned long SdlExactGlVisual(SDL_Window* window, const SdlGlBits& bits);

@@ -72,6 +72,23 @@ inline D3DMATRIX Identity() {
     return m;
 }
 
+// A window's presentation parameters: one back buffer of that size and
+// format, discard, a depth buffer unless depth is D3DFMT_UNKNOWN.
+inline D3DPRESENT_PARAMETERS WindowedParameters(HWND hwnd, UINT width, UINT height, D3DFORMAT format,
+                                                D3DFORMAT depth) {
+    D3DPRESENT_PARAMETERS p = {};
+    p.BackBufferWidth = width;
+    p.BackBufferHeight = height;
+    p.BackBufferFormat = format;
+    p.BackBufferCount = 1;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.hDeviceWindow = hwnd;
+    p.Windowed = TRUE;
+    p.EnableAutoDepthStencil = depth != D3DFMT_UNKNOWN;
+    p.AutoDepthStencilFormat = depth;
+    return p;
+}
+
 class GlDeviceTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 160, kHeight = 120;
@@ -112,17 +129,7 @@ protected:
     }
 
     D3DPRESENT_PARAMETERS WindowedParams() const {
-        D3DPRESENT_PARAMETERS p = {};
-        p.BackBufferWidth = kWidth;
-        p.BackBufferHeight = kHeight;
-        p.BackBufferFormat = desktop.Format;
-        p.BackBufferCount = 1;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.hDeviceWindow = hwnd;
-        p.Windowed = TRUE;
-        p.EnableAutoDepthStencil = TRUE;
-        p.AutoDepthStencilFormat = D3DFMT_D24X8;
-        return p;
+        return WindowedParameters(hwnd, kWidth, kHeight, desktop.Format, D3DFMT_D24X8);
     }
 
     D3DPRESENT_PARAMETERS FullScreenParams(UINT width, UINT height, D3DFORMAT format) const {

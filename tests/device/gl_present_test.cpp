@@ -133,6 +133,8 @@ TEST_F(GlPresent, MultisampledBackBufferBlendsEdgePixels) {
 
 TEST_F(GlPresent, FrontBufferIsTheLastPresentedFrameWhereTheWindowIs) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
+    EXPECT_STREQ("flip", GlPathName(static_cast<GlDevice*>(device)->SwapChain().Path()))
+        << "no window to copy into on the offscreen driver";
     D3DDISPLAYMODE mode = {};
     ASSERT_EQ(D3D_OK, device->GetDisplayMode(&mode));
     EXPECT_EQ(desktop.Width, mode.Width) << "a window reports the whole desktop";
@@ -235,6 +237,7 @@ TEST_F(GlPresent, CopySwapEffectKeepsTheBackBufferAndTakesRectangles) {
     D3DPRESENT_PARAMETERS p = WindowedParams();
     p.SwapEffect = D3DSWAPEFFECT_COPY;
     ASSERT_EQ(D3D_OK, Create(p));
+    EXPECT_STREQ("copy", GlPathName(static_cast<GlDevice*>(device)->SwapChain().Path()));
     ClearTo(0xFF804020);
     RECT half = {0, 0, kWidth / 2, kHeight};
     ASSERT_EQ(D3D_OK, device->Present(&half, &half, nullptr, nullptr));

@@ -171,4 +171,39 @@ TEST(GlTranslate, ProjectionAdjustmentShiftsHalfAPixelAndRemapsDepth) {
     EXPECT_FLOAT_EQ(1.0f / 200, clip[0] / clip[3]);
 }
 
+// Window or full screen (exact mode or scaled), back-buffer formats,
+// multisampling, swap effects and video drivers, and the path each one takes.
+TEST(GlTranslate, PresentPathByDriverModeFormatAndSamples) {
+    struct Case {
+        const char* driver;
+        bool windowed, exactMode;
+        D3DFORMAT format;
+        DWORD samples;
+        D3DSWAPEFFECT swapEffect;
+        GlPresentPath path;
+    } cases[] = {
+        {"x11", true, false, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kDirect},
+        {"x11", true, false, D3DFMT_A8R8G8B8, 0, D3DSWAPEFFECT_FLIP, GlPresentPath::kDirect},
+        {"x11", false, true, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kDirect},
+        {"x11", false, false, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy}, // scaled mode
+        {"x11", false, true, D3DFMT_R5G6B5, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},
+        {"x11", false, true, D3DFMT_X1R5G5B5, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},
+        {"x11", true, false, D3DFMT_X8R8G8B8, 4, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},
+        {"x11", true, false, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_COPY, GlPresentPath::kCopy},
+        {"offscreen", true, false, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kFlip},
+        {"offscreen", false, false, D3DFMT_R5G6B5, 0, D3DSWAPEFFECT_FLIP, GlPresentPath::kFlip},
+        {"offscreen", true, false, D3DFMT_X8R8G8B8, 4, D3DSWAPEFFECT_DISCARD, GlPresentPath::kFlip},
+        {"offscreen", true, false, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_COPY, GlPresentPath::kCopy},
+        {"wayland", true, false, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},
+        {"KMSDRM", false, true, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},
+        {nullptr, true, false, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},
+    };
+    for (const Case& c : cases) {
+        GlPathQuery q = {c.driver, c.windowed, c.exactMode, c.format, c.samples, c.swapEffect};
+        EXPECT_STREQ(GlPathName(c.path), GlPathName(GlChoosePath(q)))
+            << (c.driver ? c.driver : "no driver") << (c.windowed ? " window" : c.exactMode ? " exact" : " scaled")
+            << " format " << c.format << " samples " << c.samples << " swap effect " << c.swapEffect;
+    }
+}
+
 } // namespace

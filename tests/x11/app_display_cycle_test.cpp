@@ -1,8 +1,8 @@
 // The F4 rebuild on a real X display with a window manager, as the main loop
 // does it: the Scene deleted, the display torn down, the mode inverted and the
 // display built again, fifty times in a row, with messages pumped and frames
-// drawn in every state. Needs DISPLAY (the test command starts Xvfb and
-// openbox); fails without one. A message box would block on a real display, so
+// drawn in every state, on each present path. Needs DISPLAY (the test command
+// starts Xvfb and openbox) or SDL's offscreen driver; fails without either. A message box would block on a real display, so
 // a watchdog ends the run when a step does not return.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "platform/gl/gl_private.h"
 #include "platform/sdl/sdl_backend.h"
 #include "scene/scene.h"
 #include "tests/support/files.h"
@@ -91,7 +92,9 @@ class AppDisplayCycle : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* display = getenv("DISPLAY");
-        ASSERT_TRUE(display && display[0]) << "DISPLAY is not set: this test needs an X server with a window manager";
+        const char* driver = getenv("SDL_VIDEODRIVER");
+        ASSERT_TRUE((display && display[0]) || (driver && !strcmp(driver, "offscreen")))
+            << "DISPLAY is not set: this test needs an X server with a window manager";
         // Failures must be out before the watchdog ends the process.
         setvbuf(stdout, nullptr, _IOLBF, 0);
         signal(SIGALRM, Blocked);
@@ -126,6 +129,13 @@ protected:
             EXPECT_EQ(kWidth, client.right) << "cycle " << cycle;
             EXPECT_EQ(kHeight, client.bottom) << "cycle " << cycle;
         }
+        // The present path: on X11 a window is drawn into directly, full
+        // screen in a mode the display lacks (800 x 600 on its 1280 x 1024) is
+        // scaled by copy; the offscreen driver flips.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* path = std::strcmp(driver, "offscreen") == 0 ? "flip" : g_config.fullscreen ? "copy" : "direct";
+        EXPECT_STREQ(path, GlPathName(static_cast<GlDevice*>(g_device)->SwapChain().Path()))
+            << "cycle " << cycle << (g_config.fullscreen ? " full screen" : " window") << " on " << driver;
         EXPECT_EQ(2, PumpAndRender(2)) << "cycle " << cycle << ": frames were not drawn (window inactive)";
         std::string got;
         EXPECT_TRUE(CentreIsGrey(&got)) << "cycle " << cycle << (g_config.fullscreen ? " full screen" : " window")

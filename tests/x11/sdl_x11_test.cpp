@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -392,6 +393,82 @@ TEST_F(SdlX11Test, WindowManagerKeepsToTheLargestClientSize)
     EXPECT_LE(Field(info, "Width: "), kSdlLargestClient) << info;
     EXPECT_LE(Field(info, "Height: "), kSdlLargestClient) << info;
     Destroy(hwnd, "HugeClass");
+}
+
+// The framebuffer bits a device asks for, on the direct present path's three
+// depth formats: the window gets a TrueColor visual with exactly those bits,
+// keeps its handle, and its new SDL window still takes the window manager's
+// messages. A second call with the same bits leaves the window alone, shown
+// or not; a shown window is never re-created.
+TEST_F(SdlX11Test, ExactGlVisualGivesTheBitsAskedUnderTheSameHandle)
+{
+    struct VisualCase {
+        int depth, stencil;
+    } cases[] = {{16, 0}, {24, 0}, {24, 8}};
+    typedef void (*GetIntegerFunction)(unsigned, int*);
+    for (const VisualCase& c : cases) {
+        SCOPED_TRACE("depth " + std::to_string(c.depth) + " stencil " + std::to_string(c.stencil));
+        WNDCLASSEXA wc = {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = ProgramLikeProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "VisualClass";
+        ASSERT_TRUE(RegisterClassExA(&wc));
+        HWND hwnd = CreateWindowExA(0, "VisualClass", "VisualClass", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, 320, 240, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(hwnd, nullptr);
+        const SdlGlBits bits = {8, 8, 8, 0, c.depth, c.stencil, 0};
+        ASSERT_TRUE(SdlUseExactGlVisual(hwnd, bits));
+        SDL_Window* window = SdlWindowFromHwnd(hwnd);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(SdlUseExactGlVisual(hwnd, bits));
+        EXPECT_EQ(SdlWindowFromHwnd(hwnd), window) << "already on the visual: not re-created";
+
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+        XWindowAttributes attributes;
+        ASSERT_TRUE(XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes));
+        EXPECT_EQ(attributes.visual->c_class, TrueColor);
+
+        // A context made on the window's own visual (glXCreateContext), as the
+        // device makes it for the direct path.
+        SDL_GL_ResetAttributes();
+        SDL_GLContext context = SDL_GL_CreateContext(window);
+        ASSERT_NE(context, nullptr) << SDL_GetError();
+        auto getInteger = reinterpret_cast<GetIntegerFunction>(SDL_GL_GetProcAddress("glGetIntegerv"));
+        ASSERT_NE(getInteger, nullptr);
+        const unsigned kRedBits = 0x0D52, kAlphaBits = 0x0D55, kDepthBits = 0x0D56, kStencilBits = 0x0D57;
+        int red = -1, alpha = -1, depth = -1, stencil = -1;
+        getInteger(kRedBits, &red);
+        getInteger(kAlphaBits, &alpha);
+        getInteger(kDepthBits, &depth);
+        getInteger(kStencilBits, &stencil);
+        EXPECT_EQ(red, 8);
+        EXPECT_EQ(alpha, 0);
+        EXPECT_EQ(depth, c.depth);
+        EXPECT_EQ(stencil, c.stencil);
+        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_DeleteContext(context);
+
+        SetWindowPos(hwnd, HWND_NOTOPMOST, 40, 60, 320, 240, SWP_SHOWWINDOW);
+        ShowWindow(hwnd, SW_SHOW);
+        EXPECT_TRUE(SdlUseExactGlVisual(hwnd, bits)) << "shown, on the visual already";
+        const SdlGlBits other = {8, 8, 8, 0, c.depth == 16 ? 24 : 16, 0, 0};
+        EXPECT_FALSE(SdlUseExactGlVisual(hwnd, other)) << "shown: not re-created";
+        EXPECT_EQ(SdlWindowFromHwnd(hwnd), window);
+        PumpFor(300);
+        g_log.clear();
+        RunCommand("wmctrl -i -c " + std::to_string(XWindowOf(hwnd)));
+        int closes = 0;
+        for (int i = 0; i < 50 && !closes; ++i) {
+            PumpFor(20);
+            for (const Logged& m : g_log)
+                closes += m.message == WM_CLOSE;
+        }
+        EXPECT_EQ(closes, 1) << "the close box of the new SDL window reaches the handle";
+        Destroy(hwnd, "VisualClass");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,254 @@
+// One case of korvalen_bench: the real frame path (CreateDisplay, then turns
+// of the main loop with Scene::Render) beside the raw-OpenGL baseline, frames
+// timed at the return of the buffer swap, in alternating blocks.
+#include "bench/bench_case.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "bench/alloc_counter.h"
+#include "bench/baseline.h"
+#include "scene/scene.h"
+
+namespace {
+
+double NowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The swap, seen from both sides: SDL_GL_SwapWindow below stands in front of
+// SDL's and stamps the time it returns. The offscreen driver's swap does not
+// wait for the rasteriser, so there the stamp comes after glFinish.
+bool g_finishAtSwap = false;
+double g_lastSwapMs = 0;
+uint64_t g_swaps = 0;
+
+}  // namespace
+
+extern "C" DECLSPEC void SDLCALL SDL_GL_SwapWindow(SDL_Window* window) {
+    typedef void(SDLCALL * SwapFunction)(SDL_Window*);
+    static SwapFunction real = reinterpret_cast<SwapFunction>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
+    real(window);
+    if (g_finishAtSwap) FinishGl();
+    g_lastSwapMs = NowMs();
+    ++g_swaps;
+}
+
+namespace {
+
+struct Side {
+    const char* name;
+    std::vector<double> times;  // ms from one swap to the next
+    AllocCounts allocs{0, 0, 0};
+    void Add(const AllocCounts& before, const AllocCounts& after) {
+        allocs.heap += after.heap - before.heap;
+        allocs.heapThread += after.heapThread - before.heapThread;
+        allocs.cxxNew += after.cxxNew - before.cxxNew;
+    }
+};
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+double Fps(const std::vector<double>& times) {
+    double sum = 0;
+    for (double t : times) sum += t;
+    return sum > 0 ? 1000.0 * double(times.size()) / sum : 0;
+}
+
+// Who allocates: the callers of the heap functions recorded over a few frames,
+// counted per frame by the library (or, in this executable, the function) they lie in.
+std::map<std::string, double> AllocSites(void** callers, int n, int frames) {
+    std::map<std::string, double> sites;
+    for (int i = 0; i < n; ++i) {
+        Dl_info info;
+        std::string where = "?";
+        if (dladdr(callers[i], &info) && info.dli_fname) {
+            where = info.dli_fname;
+            where = where.substr(where.rfind('/') + 1);
+            if (where.find("korvalen_bench") != std::string::npos)
+                where += std::string(":") + (info.dli_sname ? info.dli_sname : "?");
+        }
+        sites[where] += 1.0 / frames;
+    }
+    return sites;
+}
+
+void PrintSites(const char* side, const std::map<std::string, double>& sites) {
+    std::printf("sites %s", side);
+    if (sites.empty()) std::printf(" none");
+    for (const auto& s : sites) std::printf(" %s %.2f;", s.first.c_str(), s.second);
+    std::printf("\n");
+}
+
+void PrintSide(const Side& s) {
+    double n = double(s.times.size());
+    std::printf("side %s %zu %.1f %.3f %.3f %.2f %.2f %.2f\n", s.name, s.times.size(), Fps(s.times),
+                Percentile(s.times, 0.5), Percentile(s.times, 0.99), double(s.allocs.cxxNew) / n,
+                double(s.allocs.heapThread) / n, double(s.allocs.heap) / n);
+}
+
+// One turn of the program's main loop with the queue emptied first, as WinMain
+// runs it: messages, then Render, which presents.
+void ProgramFrame() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    g_scene->Render();
+}
+
+void BaselineFrame(Baseline* b, float seconds) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    b->Frame(seconds);
+}
+
+}  // namespace
+
+int RunCase(const CaseOptions& o) {
+    bool fullscreen = !std::strcmp(o.mode, "fullscreen");
+    bool runProgram = std::strcmp(o.side, "baseline") != 0, runBaseline = std::strcmp(o.side, "program") != 0;
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    g_finishAtSwap = driver && !std::strcmp(driver, "offscreen");
+    SDL_Window* programWindow = nullptr;
+    SDL_GLContext programContext = nullptr;
+    int px = 0, py = 0;
+    if (runProgram) {
+        g_config.width = o.width;
+        g_config.height = o.height;
+        g_config.colorBits = o.bits;
+        g_config.fullscreen = fullscreen;
+        g_config.vsync = 0;
+        g_config.multisample = 0;
+        g_sceneFailed = 0;
+        if (!CreateDisplay("Korvalen", o.width, o.height, o.bits, fullscreen)) {
+            std::fprintf(stderr, "korvalen_bench: CreateDisplay failed\n");
+            return 1;
+        }
+        programWindow = SDL_GL_GetCurrentWindow();
+        programContext = SDL_GL_GetCurrentContext();
+        SDL_GetWindowPosition(programWindow, &px, &py);
+    } else if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "korvalen_bench: %s\n", SDL_GetError());
+        return 1;
+    }
+
+    // The baseline's window: of the same kind, beside the program's where the
+    // screen has room, so neither covers the other.
+    std::unique_ptr<Baseline> baseline;
+    if (runBaseline) {
+        BaselineWindow kind;
+        kind.width = o.width;
+        kind.height = o.height;
+        kind.fullscreen = fullscreen;
+        kind.depthBits = o.bits == 16 || o.bits == 24 ? 16 : 24;
+        kind.x = fullscreen ? 0 : px + o.width + 40;
+        kind.y = py;
+        baseline.reset(new Baseline);
+        const char* error = "";
+        if (!baseline->Create(kind, &error)) {
+            std::fprintf(stderr, "korvalen_bench: baseline: %s\n", error);
+            return 1;
+        }
+        std::printf("info renderer %s\n", baseline->Renderer());
+        std::printf("info baseline-depth-bits %d\n", baseline->DepthBits());
+    }
+    SDL_Window* anyWindow = runProgram ? programWindow : baseline->Window();
+    SDL_DisplayMode current;
+    int display = std::max(SDL_GetWindowDisplayIndex(anyWindow), 0);
+    if (SDL_GetCurrentDisplayMode(display, &current) == 0)
+        std::printf("info screen %dx%d%s\n", current.w, current.h,
+                    fullscreen ? (current.w == o.width && current.h == o.height ? " exact" : " scaled") : "");
+    std::printf("info driver %s\n", SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none");
+
+    Side program{"program", {}, {0, 0, 0}}, base{"baseline", {}, {0, 0, 0}};
+    float baselineSeconds = 0.005f;
+    // Frames of one side: each one timed from the previous swap's return to
+    // its own; the block's first from the moment the side takes over.
+    auto block = [&](Side* side, int frames, bool measure) {
+        bool isProgram = side == &program;
+        if (isProgram)
+            SDL_GL_MakeCurrent(programWindow, programContext);
+        else
+            baseline->MakeCurrent();
+        AllocCounts before = ReadAllocCounts();
+        double previous = NowMs();
+        for (int i = 0; i < frames; ++i) {
+            uint64_t swaps = g_swaps;
+            if (isProgram)
+                ProgramFrame();
+            else
+                BaselineFrame(baseline.get(), baselineSeconds);
+            if (g_swaps != swaps + 1) {
+                std::fprintf(stderr, "korvalen_bench: %s frame made %llu swaps\n", side->name,
+                             (unsigned long long)(g_swaps - swaps));
+                return false;
+            }
+            double t = g_lastSwapMs - previous;
+            previous = g_lastSwapMs;
+            if (!isProgram) baselineSeconds = float(t / 1000.0);
+            if (measure) side->times.push_back(t);
+        }
+        if (measure) side->Add(before, ReadAllocCounts());
+        return true;
+    };
+    // Room for the measured times first, so that recording them allocates nothing.
+    program.times.reserve(size_t(o.frames));
+    base.times.reserve(size_t(o.frames));
+    bool ok = (!runProgram || block(&program, o.warmup, false)) && (!runBaseline || block(&base, o.warmup, false));
+    for (int done = 0; ok && done < o.frames; done += o.block) {
+        int n = std::min(o.block, o.frames - done);
+        ok = (!runProgram || block(&program, n, true)) && (!runBaseline || block(&base, n, true));
+    }
+
+    if (ok) {
+        // A few more frames of each side with the callers of the heap recorded.
+        const int kTraceFrames = 20;
+        static void* callers[1 << 16];
+        if (runProgram) {
+            SDL_GL_MakeCurrent(programWindow, programContext);
+            StartAllocRecording(callers, 1 << 16);
+            for (int i = 0; i < kTraceFrames; ++i) ProgramFrame();
+            std::map<std::string, double> sites = AllocSites(callers, StopAllocRecording(), kTraceFrames);
+            PrintSide(program);
+            PrintSites("program", sites);
+        }
+        if (runBaseline) {
+            baseline->MakeCurrent();
+            StartAllocRecording(callers, 1 << 16);
+            for (int i = 0; i < kTraceFrames; ++i) BaselineFrame(baseline.get(), baselineSeconds);
+            std::map<std::string, double> sites = AllocSites(callers, StopAllocRecording(), kTraceFrames);
+            PrintSide(base);
+            PrintSites("baseline", sites);
+        }
+    }
+    std::fflush(stdout);
+
+    baseline.reset();
+    if (runProgram) {
+        SDL_GL_MakeCurrent(programWindow, programContext);
+        delete g_scene;
+        g_scene = nullptr;
+        DestroyDisplay();
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,48 @@
+// The present path a device tries at CreateDevice, from the video driver and
+// the presentation parameters alone; whether the window's framebuffer then
+// comes out exactly as asked is checked once the window and context exist.
+#include <cstring>
+
+#include "platform/gl/gl_private.h"
+#include "platform/sdl/sdl_backend.h"
+
+GlPresentPath GlChoosePath(const GlPathQuery& q) {
+    // The copy swap effect keeps the back buffer after Present and takes
+    // rectangles: a buffer of ours, copied.
+    if (q.swapEffect == D3DSWAPEFFECT_COPY)
+        return GlPresentPath::kCopy;
+    const char* driver = q.driver ? q.driver : "";
+    // Nobody sees the offscreen driver's window: the back buffer needs no copy
+    // into it, and the front buffer is read from our own buffers.
+    if (!std::strcmp(driver, "offscreen"))
+        return GlPresentPath::kFlip;
+    // Drawn into the window itself where the window can be exactly the back
+    // buffer: X11 (a TrueColor visual of the exact bits, read back from the
+    // server), a 32-bit format, no multisampling, and a window or a display
+    // mode of the back buffer's size. Everything else is copied.
+    bool windowFormat = q.format == D3DFMT_X8R8G8B8 || q.format == D3DFMT_A8R8G8B8;
+    if (!std::strcmp(driver, "x11") && windowFormat && q.samples == 0 && (q.windowed || q.exactMode))
+        return GlPresentPath::kDirect;
+    return GlPresentPath::kCopy;
+}
+
+const char* GlPathName(GlPresentPath path) {
+    switch (path) {
+    case GlPresentPath::kDirect:
+        return "direct";
+    case GlPresentPath::kFlip:
+        return "flip";
+    case GlPresentPath::kCopy:
+        return "copy";
+    }
+    return "?";
+}
+
+SdlGlBits GlWindowBits(const D3DPRESENT_PARAMETERS& p) {
+    SdlGlBits bits = {8, 8, 8, p.BackBufferFormat == D3DFMT_A8R8G8B8 ? 8 : 0, 0, 0, 0};
+    if (p.EnableAutoDepthStencil) {
+        bits.depth = p.AutoDepthStencilFormat == D3DFMT_D16 ? 16 : 24;
+        bits.stencil = p.AutoDepthStencilFormat == D3DFMT_D24S8 ? 8 : 0;
+    }
+    return bits;
+}
