@@ -1,0 +1,16 @@
+# Tests of the Windows build, cross-built with GoogleTest from Debian's sources
+# (libgtest-dev) and run under Wine by scripts/test-windows.sh: the portable
+# unit tests, the WIC decoder against the Linux decoder's golden level sums,
+# platform/files.h on Windows, and the D3DX loader on the system's Direct3D 8.
+set(KORVALEN_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources built with the cross compiler")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(${KORVALEN_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+set(unit ${CMAKE_SOURCE_DIR}/tests/unit)
+add_executable(korvalen_windows_unit_test
+  ${unit}/d3dx_filter_test.cpp ${unit}/d3dx_matrix_test.cpp ${unit}/overlay_rate_text_test.cpp
+  ${unit}/screenshot_bmp_test.cpp)
+target_link_libraries(korvalen_windows_unit_test PRIVATE
+  korvalen_d3dx korvalen_overlay korvalen_screenshot korvalen_globals gtest_main)
+add_test(NAME windows.unit COMMAND korvalen_windows_unit_test)
