@@ -28,8 +28,8 @@ HRESULT GlTexture::Init() {
     if (!pixel.internalFormat || width == 0 || height == 0 || (GLint)std::max(width, height) > largest ||
         std::max(width, height) > (1u << 16) || (usage & D3DUSAGE_RENDERTARGET) || pool == D3DPOOL_SCRATCH)
         return D3DERR_INVALIDCALL;
-    // As Direct3D 8: dynamic textures live in the default pool only.
-    if ((usage & D3DUSAGE_DYNAMIC) && pool != D3DPOOL_DEFAULT)
+    // As Direct3D 8: a dynamic texture is never managed.
+    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)
         return D3DERR_INVALIDCALL;
     // Zero levels: the whole chain down to 1 x 1.
     UINT chain = 1;

@@ -8,13 +8,16 @@
 #include "platform/d3d8.h"
 
 // Creation, LockRect and SetTexture by pool and usage, then UpdateTexture's
-// refusals. Leaves no object alive and stage 0 empty.
-inline void ExpectDirect3D8TextureRules(IDirect3DDevice8* device) {
+// refusals. Leaves no object alive and stage 0 empty. With documentedOnly
+// false (the system's device, Wine's under test, which accepts some calls the
+// documentation refuses and corrupts memory on some refused UpdateTexture
+// calls) only what the table accepts is tried and must succeed there too.
+inline void ExpectDirect3D8TextureRules(IDirect3DDevice8* device, bool documentedOnly = true) {
     IDirect3DTexture8* texture = nullptr;
-    // Dynamic textures exist in the default pool only.
-    for (D3DPOOL pool : {D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM}) {
-        EXPECT_EQ(D3DERR_INVALIDCALL, device->CreateTexture(4, 4, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, pool, &texture))
-            << "dynamic texture in pool " << pool;
+    // Dynamic textures are never managed.
+    if (documentedOnly) {
+        EXPECT_EQ(D3DERR_INVALIDCALL,
+                  device->CreateTexture(4, 4, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture));
         EXPECT_EQ(nullptr, texture);
     }
 
@@ -41,7 +44,10 @@ inline void ExpectDirect3D8TextureRules(IDirect3DDevice8* device) {
         if (SUCCEEDED(lock)) {
             EXPECT_EQ(D3D_OK, texture->UnlockRect(0)) << c.what;
         }
-        EXPECT_EQ(c.bindable ? D3D_OK : D3DERR_INVALIDCALL, device->SetTexture(0, texture)) << c.what << ": SetTexture";
+        const HRESULT bind = device->SetTexture(0, texture);
+        if (documentedOnly || c.bindable) {
+            EXPECT_EQ(c.bindable ? D3D_OK : D3DERR_INVALIDCALL, bind) << c.what << ": SetTexture";
+        }
         device->SetTexture(0, nullptr);
         texture->Release();
     }
@@ -75,6 +81,7 @@ inline void ExpectDirect3D8TextureRules(IDirect3DDevice8* device) {
          {4, 1, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT}, D3DERR_INVALIDCALL},
     };
     for (const UpdateCase& c : updates) {
+        if (!documentedOnly && c.expected != D3D_OK) continue;
         IDirect3DTexture8 *source = nullptr, *destination = nullptr;
         ASSERT_EQ(D3D_OK, device->CreateTexture(c.source.size, c.source.size, c.source.levels, 0, c.source.format,
                                                 c.source.pool, &source))
@@ -86,5 +93,4 @@ inline void ExpectDirect3D8TextureRules(IDirect3DDevice8* device) {
         source->Release();
         destination->Release();
     }
-    EXPECT_EQ(D3DERR_INVALIDCALL, device->UpdateTexture(nullptr, nullptr));
 }

@@ -129,8 +129,8 @@ HRESULT RecordingDevice::CreateTexture(UINT width, UINT height, UINT levels, DWO
     *texture = nullptr;
     if (failCreateTextureAt == createTextureCalls) return D3DERR_OUTOFVIDEOMEMORY;
     if (width == 0 || height == 0 || width > 16384 || height > 16384) return D3DERR_INVALIDCALL;
-    // Direct3D 8 makes dynamic textures in the default pool only, and no texture in the scratch pool.
-    if (((usage & D3DUSAGE_DYNAMIC) && pool != D3DPOOL_DEFAULT) || pool == D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
+    // Direct3D 8 makes no managed dynamic texture, and no texture in the scratch pool.
+    if (((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) || pool == D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
     // Every level is 4 bytes a texel; a request for 24-bit colour gets X8R8G8B8,
     // as on most Direct3D 8 hardware.
     D3DFORMAT actual;

@@ -14,3 +14,11 @@ add_executable(korvalen_windows_unit_test
 target_link_libraries(korvalen_windows_unit_test PRIVATE
   korvalen_d3dx korvalen_overlay korvalen_screenshot korvalen_globals gtest_main)
 add_test(NAME windows.unit COMMAND korvalen_windows_unit_test)
+
+add_executable(korvalen_windows_d3dx_test
+  ${CMAKE_SOURCE_DIR}/tests/windows/wic_decode_test.cpp ${CMAKE_SOURCE_DIR}/tests/windows/files_test.cpp)
+target_link_libraries(korvalen_windows_d3dx_test PRIVATE korvalen_d3dx gtest_main)
+
+# Needs a display: Wine's Direct3D 8 draws through X.
+add_executable(korvalen_windows_device_test ${CMAKE_SOURCE_DIR}/tests/windows/d3d8_loader_test.cpp)
+target_link_libraries(korvalen_windows_device_test PRIVATE korvalen_d3dx korvalen_d3d8 user32 gtest_main)
