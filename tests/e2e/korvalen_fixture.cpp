@@ -1,5 +1,8 @@
 // The end-to-end fixture: display, working directory, program, screenshots.
 #include "tests/e2e/korvalen_fixture.h"
+#ifdef KORVALEN_WINE
+#include "tests/windows/x_grab.h"
+#endif
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -33,10 +36,12 @@ bool IsScreenshotName(const std::string& name) {
            std::all_of(name.begin() + 6, name.begin() + 9, [](char c) { return c >= '0' && c <= '9'; });
 }
 
+#ifndef KORVALEN_WINE
 long long FileSize(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
+#endif
 
 }  // namespace
 
@@ -60,6 +65,9 @@ void KorvalenTest::TearDown() {
         Stop(pid_, 2000);
         pid_ = -1;
     }
+#ifdef KORVALEN_WINE
+    e2e::Run({"wineserver", "-k"}, {}, 10000);  // Wine's own processes go with the display
+#endif
     if (HasFailure()) {
         std::string log = Log();
         if (!log.empty()) std::cerr << "---- korvalen output ----\n" << log << "---- end ----\n";
@@ -90,7 +98,12 @@ void KorvalenTest::StartProgram() {
     options.logPath = dir_ + "/korvalen.log";
     // A few rasteriser threads each: e2e tests may run side by side.
     options.env = {x_.DisplayEnv(), "LP_NUM_THREADS=4"};
+#ifdef KORVALEN_WINE
+    // The Windows build under Wine, in the prefix scripts/test-windows.sh made.
+    pid_ = Spawn({"wine", KORVALEN_BINARY}, options);
+#else
     pid_ = Spawn({KORVALEN_BINARY}, options);
+#endif
     ASSERT_GT(pid_, 0) << "fork failed";
 }
 
@@ -169,6 +182,12 @@ std::vector<std::string> KorvalenTest::ScreenshotFiles() const {
 }
 
 Image KorvalenTest::Screenshot() {
+#ifdef KORVALEN_WINE
+    // Wine's GetFrontBuffer reads black on Xvfb: the picture comes from the X server.
+    Image screen = GrabScreen(x_.Display());
+    if (screen.Empty()) ADD_FAILURE() << "could not read the screen of " << x_.Display();
+    return screen;
+#else
     std::vector<std::string> before = ScreenshotFiles();
     auto fresh = [&]() {
         std::vector<std::string> now = ScreenshotFiles(), added;
@@ -208,6 +227,7 @@ Image KorvalenTest::Screenshot() {
         return Image();
     }
     return image;
+#endif
 }
 
 Image KorvalenTest::ClientShot() {

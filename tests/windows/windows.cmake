@@ -22,3 +22,9 @@ target_link_libraries(korvalen_windows_d3dx_test PRIVATE korvalen_d3dx gtest_mai
 # Needs a display: Wine's Direct3D 8 draws through X.
 add_executable(korvalen_windows_device_test ${CMAKE_SOURCE_DIR}/tests/windows/d3d8_loader_test.cpp)
 target_link_libraries(korvalen_windows_device_test PRIVATE korvalen_d3dx korvalen_d3d8 user32 gtest_main)
+
+# The frame probe (tests/windows/frame_probe.cpp), a console program with main().
+add_executable(korvalen_frame_probe ${CMAKE_SOURCE_DIR}/tests/windows/frame_probe.cpp)
+target_link_libraries(korvalen_frame_probe PRIVATE
+  korvalen_app korvalen_scene korvalen_overlay korvalen_screenshot korvalen_globals korvalen_d3dx
+  korvalen_d3d8 user32 gdi32 winmm)
