@@ -122,6 +122,15 @@ void KorvalenTest::StartWindowed(const std::string& settings) {
     } while (NowMs() < deadline);
     ASSERT_TRUE(g.viewable) << "the main window is not viewable";
     Settle();
+#ifdef KORVALEN_WINE
+    // Wine shows the window before its first frames reach the X server.
+    for (deadline = NowMs() + 10000; NowMs() < deadline; SleepMs(100)) {
+        const Image screen = GrabScreen(x_.Display());
+        if (!screen.Empty() && CountIf(screen, {kClientX, kClientY, kClientWidth, kClientHeight},
+                                       [](const Rgb& p) { return p.r + p.g + p.b > 0; }) > kClientWidth * kClientHeight / 2)
+            break;
+    }
+#endif
 }
 
 unsigned long KorvalenTest::WaitMainWindow(int timeoutMs) {

@@ -40,16 +40,20 @@ endforeach()
 
 # korvalen.exe driven as the Linux program is, by the same e2e tests; F12's
 # file logic stays with the Linux build (Wine's GetFrontBuffer reads black).
+# Xvfb has one display mode, its own size, so the tests that take 800 x 600 to
+# full screen (a desktop-sized window with SDL) end in message 5 under Wine:
+# wine_display_test.cpp switches with the desktop's size instead.
 set(e2e ${CMAKE_SOURCE_DIR}/tests/e2e)
 add_library(korvalen_x_grab STATIC ${CMAKE_SOURCE_DIR}/tests/windows/x_grab.cpp ${e2e}/bmp_image.cpp
   ${e2e}/process.cpp ${e2e}/x_server.cpp)
 target_link_libraries(korvalen_x_grab PUBLIC X11::X11 GTest::gtest)
 add_executable(korvalen_wine_e2e ${e2e}/korvalen_fixture.cpp ${e2e}/startup_test.cpp ${e2e}/lifecycle_test.cpp
-  ${e2e}/controls_test.cpp ${e2e}/camera_test.cpp)
+  ${e2e}/controls_test.cpp ${e2e}/camera_test.cpp ${CMAKE_SOURCE_DIR}/tests/windows/wine_display_test.cpp)
 target_compile_definitions(korvalen_wine_e2e PRIVATE KORVALEN_WINE=1
   KORVALEN_BINARY="${win}/korvalen.exe" KORVALEN_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
 target_link_libraries(korvalen_wine_e2e PRIVATE korvalen_x_grab GTest::gtest_main)
 gtest_discover_tests(korvalen_wine_e2e TEST_PREFIX wine.
+  TEST_FILTER "-StartupTest.WithoutSettingsYesGivesFullScreen:StartupTest.AskFlagStaysSetAndYesWins:LifecycleTest.F4SwitchesToFullScreenAndBack:LifecycleTest.TwentySwitchesInARow:LifecycleTest.RebuildKeepsFogAndLanguageAndResetsTheCamera"
   PROPERTIES LABELS wine RUN_SERIAL ON TIMEOUT 180 DISCOVERY_TIMEOUT 30)
 
 add_executable(korvalen_frame_compare ${CMAKE_SOURCE_DIR}/tests/windows/frame_compare_test.cpp)
