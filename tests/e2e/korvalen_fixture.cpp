@@ -28,15 +28,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const int kShotTimeoutMs = 8000;
-const int kStableMs = 200;
-
 bool IsScreenshotName(const std::string& name) {
     return name.size() == 13 && name.compare(0, 6, "screen") == 0 && name.compare(9, 4, ".bmp") == 0 &&
            std::all_of(name.begin() + 6, name.begin() + 9, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 #ifndef KORVALEN_WINE
+const int kShotTimeoutMs = 8000;
+const int kStableMs = 200;
+
 long long FileSize(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
