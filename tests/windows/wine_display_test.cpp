@@ -21,6 +21,12 @@ protected:
         }
         return false;
     }
+    // A key to the main window with the keyboard focus on it (Wine ignores keys
+    // sent to a window), held long enough for a window that has just been rebuilt.
+    void PressFocused(const std::string& key) {
+        x_.Tool({"xdotool", "windowactivate", "--sync", WindowId(window_)});
+        HoldFor({key}, 400);
+    }
     static bool FullScreen(const WindowGeometry& g) {
         return g.viewable && g.x == 0 && g.y == 0 && g.width == XServer::kScreenWidth &&
                g.height == XServer::kScreenHeight;
@@ -35,14 +41,18 @@ TEST_F(WineDisplayTest, F4SwitchesBetweenTheDesktopModeAndAWindow) {
     ASSERT_TRUE(WaitGeometry(FullScreen, &g)) << "not full screen: " << g.width << "x" << g.height << " at (" << g.x
                                               << "," << g.y << ")";
     Settle();
-    Press("F4");
+    PressFocused("F4");
     ASSERT_TRUE(WaitGeometry(Windowed, &g)) << "after F4: " << g.width << "x" << g.height << " at (" << g.x << ","
                                             << g.y << ")";
     Settle();
-    Press("F4");
+    PressFocused("F4");
     ASSERT_TRUE(WaitGeometry(FullScreen, &g)) << "after the second F4";
     Settle();
-    Press("Escape");
+    PressFocused("F4");
+    ASSERT_TRUE(WaitGeometry(Windowed, &g)) << "after the third F4";
+    Settle();
+    // In the window, as on Linux, the last message taken is Escape's own key message.
+    PressFocused("Escape");
     int code = -1;
     ASSERT_TRUE(WaitExit(10000, &code)) << "still running after Escape";
     EXPECT_EQ(27, code);
