@@ -13,6 +13,10 @@ if [ "$profile" = test ]; then
   packages+=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-utils clang libclang-rt-14-dev
             libfreetype-dev fonts-dejavu-core)
 fi
+# Installing and packaging (tests/install.cmake): validators, CPack's dpkg-shlibdeps, lintian, the icon's zlib.
+if [ "$profile" = test ]; then
+  packages+=(desktop-file-utils appstream lintian dpkg-dev zlib1g-dev man-db)
+fi
 # Windows: cross-build with mingw-w64, run and test under Wine on Xvfb.
 if [ "$profile" = windows ]; then
   packages+=(mingw-w64 wine wine64 libgtest-dev xvfb xauth openbox xdotool wmctrl x11-utils libx11-dev)

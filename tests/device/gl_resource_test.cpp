@@ -2,7 +2,7 @@
 // keeps pending draws intact and reuses storage), textures and image
 // surfaces, reference counting, and the calls refused with
 // D3DERR_INVALIDCALL instead of reaching OpenGL with bad values.
-#include "tests/contract/d3d8_texture_rules.h"
+#include "tests/support/d3d8_texture_rules.h"
 #include "tests/device/gl_device_fixture.h"
 
 namespace gltest {

@@ -6,7 +6,7 @@
 
 #include "platform/d3dx/d3dx_private.h"
 #include "platform/d3dx8.h"
-#include "tests/contract/d3d8_texture_rules.h"
+#include "tests/support/d3d8_texture_rules.h"
 #include "tests/windows/level_sums.h"
 #include "tests/windows/windows_test_env.h"
 

@@ -20,7 +20,7 @@ add_test(NAME wine.golden_level_sums
 set_tests_properties(wine.golden_level_sums PROPERTIES FIXTURES_SETUP wine_golden LABELS wine)
 
 add_executable(korvalen_wine_seeds ${CMAKE_SOURCE_DIR}/tests/fuzz/seed_image.cpp)
-target_link_libraries(korvalen_wine_seeds PRIVATE korvalen_d3dx_fixtures)
+target_link_libraries(korvalen_wine_seeds PRIVATE korvalen_test_support)
 file(MAKE_DIRECTORY ${work}/seeds)
 add_test(NAME wine.decoder_seeds COMMAND korvalen_wine_seeds ${work}/seeds)
 set_tests_properties(wine.decoder_seeds PROPERTIES FIXTURES_SETUP wine_seeds LABELS wine)
