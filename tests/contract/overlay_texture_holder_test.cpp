@@ -36,7 +36,7 @@ TEST_F(TextureHolderTest, ColourKeyMakesOpaqueBlackTransparentAndNothingElse) {
     }));
     TextureHolder holder;
     ASSERT_EQ(1, holder.Load(image.c_str(), 3));
-    ASSERT_EQ(1u, device->textures.size());
+    ASSERT_EQ(2u, device->textures.size()) << "the texture and the system-memory copy it was filled from";
     const RecordingTexture* texture = device->textures[0];
     EXPECT_EQ(D3DFMT_A8R8G8B8, texture->format) << "a format with alpha, for the key";
     const RecordingTexture::Level& top = texture->levels.at(0);
