@@ -46,7 +46,7 @@ endforeach()
 set(e2e ${CMAKE_SOURCE_DIR}/tests/e2e)
 add_library(korvalen_x_grab STATIC ${CMAKE_SOURCE_DIR}/tests/windows/x_grab.cpp ${e2e}/bmp_image.cpp
   ${e2e}/process.cpp ${e2e}/x_server.cpp)
-target_link_libraries(korvalen_x_grab PUBLIC X11::X11 GTest::gtest)
+target_link_libraries(korvalen_x_grab PUBLIC korvalen_test_support X11::X11 GTest::gtest)
 add_executable(korvalen_wine_e2e ${e2e}/korvalen_fixture.cpp ${e2e}/startup_test.cpp ${e2e}/lifecycle_test.cpp
   ${e2e}/controls_test.cpp ${e2e}/camera_test.cpp ${CMAKE_SOURCE_DIR}/tests/windows/wine_display_test.cpp)
 target_compile_definitions(korvalen_wine_e2e PRIVATE KORVALEN_WINE=1
