@@ -10,7 +10,8 @@
 namespace {
 
 const char kClassName[] = "DX";
-const int kLargeIconResource = IDI_WINLOGO_VALUE;  // looked up in our own module: yields no icon
+// IDI_WINLOGO's number (32517), looked up in our own module rather than the system's: yields no icon.
+const int kLargeIconResource = 32517;
 const int kSmallIconResource = 101;
 const int kClientLeft = 20;  // screen point of the client area's top-left corner in a window
 const int kClientTop = 30;

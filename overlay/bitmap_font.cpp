@@ -4,6 +4,7 @@
 #include "overlay/bitmap_font.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "globals/globals.h"

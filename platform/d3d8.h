@@ -1,9 +1,18 @@
 // Direct3D-8-shaped interfaces, records and constants, as Direct3D 8 defines
 // them; only what the program calls is declared. Implemented over OpenGL in
 // platform/gl/. Interfaces are abstract classes with reference counting.
+// On Windows this is the system's <d3d8.h>, with the few names it lacks.
 #pragma once
 
 #include "platform/win32.h"
+
+#ifdef _WIN32
+#include <d3d8.h>
+// mingw-w64 keeps this one in its Direct3D 9 headers only; the value is Direct3D 8's.
+#ifndef D3DPRESENT_RATE_DEFAULT
+#define D3DPRESENT_RATE_DEFAULT 0x00000000
+#endif
+#else
 
 #define D3D_SDK_VERSION 220
 #define D3DADAPTER_DEFAULT 0
@@ -381,6 +390,8 @@ public:
     virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                        IDirect3DVertexBuffer8** vertexBuffer) = 0;
     virtual HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) = 0;
+    // Copies every level of a D3DPOOL_SYSTEMMEM texture into a D3DPOOL_DEFAULT one.
+    virtual HRESULT UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBaseTexture8* destinationTexture) = 0;
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;
     virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) = 0;
@@ -413,3 +424,5 @@ typedef IDirect3DSurface8* LPDIRECT3DSURFACE8;
 
 // Null when no display can be opened.
 IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion);
+
+#endif  // _WIN32

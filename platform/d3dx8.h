@@ -16,7 +16,9 @@
 
 struct D3DXMATRIX : public D3DMATRIX {};
 struct D3DXIMAGE_INFO;
-struct PALETTEENTRY;
+#ifndef _WIN32
+struct PALETTEENTRY;  // on Windows a typedef of <windows.h>
+#endif
 
 HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, LPCSTR srcFile, UINT width, UINT height,
                                             UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,

@@ -1,7 +1,19 @@
 // Win32-shaped window, message, cursor, message-box and clock interface.
 // Names, types and values as Windows defines them (ANSI forms); only what the
-// program calls is declared. Implemented over SDL2 in platform/sdl/.
+// program calls is declared. Implemented over SDL2 in platform/sdl/; on Windows
+// it is the system's own <windows.h> and <mmsystem.h>.
 #pragma once
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <mmsystem.h>
+#else
 
 #include <cstdint>
 
@@ -200,7 +212,6 @@ struct WNDCLASSEXA {
 #define IDNO 7
 
 // Predefined resources
-#define IDI_WINLOGO_VALUE 32517
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 
 // Virtual-key codes; letters and digits are their ASCII codes
@@ -279,3 +290,5 @@ DWORD WINAPI timeGetTime(void);
 
 // The program's entry point, called by main() on Linux.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, int cmdShow);
+
+#endif  // _WIN32

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Korvalen needs, only those missing.
-# Usage: scripts/setup.sh run|test   (test adds the test tools)
+# Usage: scripts/setup.sh run|test|windows   (test adds the test tools; windows the
+# mingw-w64 cross compiler, Wine and what the Windows tests need besides)
 # As root it installs with apt-get, otherwise through sudo (asking for the
 # password on a terminal); where neither works it prints the apt-get line to run.
 set -euo pipefail
@@ -15,6 +16,10 @@ fi
 # Installing and packaging (tests/install.cmake): validators, CPack's dpkg-shlibdeps, lintian, the icon's zlib.
 if [ "$profile" = test ]; then
   packages+=(desktop-file-utils appstream lintian dpkg-dev zlib1g-dev man-db)
+fi
+# Windows: cross-build with mingw-w64, run and test under Wine on Xvfb.
+if [ "$profile" = windows ]; then
+  packages+=(mingw-w64 wine wine64 libgtest-dev xvfb xauth openbox xdotool wmctrl x11-utils libx11-dev)
 fi
 
 missing=()

@@ -16,3 +16,11 @@ add_executable(tools_data_test ${CMAKE_SOURCE_DIR}/tests/tools/data_files_test.c
 target_compile_definitions(tools_data_test PRIVATE KORVALEN_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
 target_link_libraries(tools_data_test PRIVATE korvalen_test_support GTest::gtest_main)
 gtest_discover_tests(tools_data_test TEST_PREFIX tools.)
+
+# The Windows build's icon resource, made from the same images as icon101.inc.
+add_test(NAME tools.make_ico.regenerates_committed_bytes
+  COMMAND ${CMAKE_COMMAND}
+    -DGENERATOR=$<TARGET_FILE:make_ico>
+    -DOUTPUT=${CMAKE_BINARY_DIR}/tests/tools/icon101.ico
+    -DCOMMITTED=${CMAKE_SOURCE_DIR}/platform/windows/icon101.ico
+    -P ${CMAKE_SOURCE_DIR}/tests/tools/regenerate_check.cmake)

@@ -1,6 +1,8 @@
 // D3DXCreateTextureFromFileExA: file -> decoded image -> colour key -> size ->
-// box-filtered mip chain, written level by level through the device interface.
-// Box filtering is the only filter provided; other filters are refused (traced).
+// box-filtered mip chain, written level by level into a system-memory texture
+// and copied with UpdateTexture into the pool asked for: Direct3D 8 locks no
+// default-pool texture that is not dynamic. Box filtering is the only filter
+// provided; other filters are refused (traced).
 #include <new>
 
 #include "platform/d3dx/d3dx_private.h"
@@ -84,19 +86,35 @@ HRESULT CreateFromImage(IDirect3DDevice8* device, Image* image, UINT width, UINT
     if (*created == nullptr) {
         return E_FAIL;
     }
-    // Each level is filtered from the one above; only two are alive at a time.
-    for (UINT level = 0; level < levels; ++level) {
-        if (level > 0) {
-            Image below;
-            NextMipLevel(*image, &below);
-            *image = std::move(below);
-        }
-        hr = WriteLevel(*created, level, *image, format);
-        if (FAILED(hr)) {
-            return hr;
+    // A managed, system-memory or dynamic texture takes the levels itself.
+    IDirect3DTexture8* staging = *created;
+    if (pool == D3DPOOL_DEFAULT && !(usage & D3DUSAGE_DYNAMIC)) {
+        staging = nullptr;
+        hr = device->CreateTexture(width, height, levels, 0, format, D3DPOOL_SYSTEMMEM, &staging);
+        if (FAILED(hr) || staging == nullptr) {
+            return FAILED(hr) ? hr : E_FAIL;
         }
     }
-    return D3D_OK;
+    // Each level is filtered from the one above; only two are alive at a time.
+    try {
+        for (UINT level = 0; level < levels && SUCCEEDED(hr); ++level) {
+            if (level > 0) {
+                Image below;
+                NextMipLevel(*image, &below);
+                *image = std::move(below);
+            }
+            hr = WriteLevel(staging, level, *image, format);
+        }
+    } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;  // the staging texture is still released below
+    }
+    if (staging != *created) {
+        if (SUCCEEDED(hr)) {
+            hr = device->UpdateTexture(staging, *created);
+        }
+        staging->Release();
+    }
+    return hr;
 }
 
 }  // namespace

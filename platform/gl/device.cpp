@@ -125,6 +125,16 @@ HRESULT GlDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, 
     return D3D_OK;
 }
 
+HRESULT GlDevice::UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBaseTexture8* destinationTexture) {
+    // IDirect3DTexture8 is the only texture type there is here.
+    GlTexture* source = sourceTexture ? static_cast<GlTexture*>(static_cast<IDirect3DTexture8*>(sourceTexture)) : nullptr;
+    GlTexture* destination =
+        destinationTexture ? static_cast<GlTexture*>(static_cast<IDirect3DTexture8*>(destinationTexture)) : nullptr;
+    if (!source || !destination || source->Device() != this || destination->Device() != this)
+        return D3DERR_INVALIDCALL;
+    return destination->UpdateFrom(*source);
+}
+
 HRESULT GlDevice::BeginScene() {
     if (inScene)
         return D3DERR_INVALIDCALL;
@@ -313,7 +323,8 @@ HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
         return D3DERR_INVALIDCALL;
     // IDirect3DTexture8 is the only texture type there is here.
     GlTexture* newTexture = texture ? static_cast<GlTexture*>(static_cast<IDirect3DTexture8*>(texture)) : nullptr;
-    if (newTexture && newTexture->Device() != this)
+    // A system-memory texture is only a source for UpdateTexture, never drawn from.
+    if (newTexture && (newTexture->Device() != this || newTexture->Pool() == D3DPOOL_SYSTEMMEM))
         return D3DERR_INVALIDCALL;
     if (newTexture == textures[stage])
         return D3D_OK;

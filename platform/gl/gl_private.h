@@ -247,8 +247,13 @@ public:
     HRESULT UnlockRect(UINT level) override;
 
     GLuint Name() const { return name; }
+    D3DPOOL Pool() const { return pool; }
+    // IDirect3DDevice8::UpdateTexture with this texture as the destination.
+    HRESULT UpdateFrom(const GlTexture& source);
 
 private:
+    void Upload(UINT level);
+
     struct Level {
         UINT width, height, pitch;
         size_t offset;
@@ -394,6 +399,7 @@ public:
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                IDirect3DVertexBuffer8** vertexBuffer) override;
     HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override;
+    HRESULT UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBaseTexture8* destinationTexture) override;
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;

@@ -1,5 +1,6 @@
 // IDirect3DTexture8 as an OpenGL 2D texture with a system-memory copy of
 // every level: LockRect hands out that memory, UnlockRect uploads the level.
+// A D3DPOOL_SYSTEMMEM texture is that memory alone, for UpdateTexture to copy.
 // Filtering and addressing are the device's stage states, not kept here.
 #include <algorithm>
 #include <cstring>
@@ -27,6 +28,9 @@ HRESULT GlTexture::Init() {
     if (!pixel.internalFormat || width == 0 || height == 0 || (GLint)std::max(width, height) > largest ||
         std::max(width, height) > (1u << 16) || (usage & D3DUSAGE_RENDERTARGET) || pool == D3DPOOL_SCRATCH)
         return D3DERR_INVALIDCALL;
+    // As Direct3D 8: a dynamic texture is never managed.
+    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)
+        return D3DERR_INVALIDCALL;
     // Zero levels: the whole chain down to 1 x 1.
     UINT chain = 1;
     while ((std::max(width, height) >> chain) != 0)
@@ -47,6 +51,8 @@ HRESULT GlTexture::Init() {
     memory.reset(new (std::nothrow) BYTE[offset]());
     if (!memory)
         return E_OUTOFMEMORY;
+    if (pool == D3DPOOL_SYSTEMMEM)
+        return D3D_OK;  // never drawn from, so no OpenGL texture
 
     GlDevice* device = Device();
     while (glGetError() != GL_NO_ERROR) {
@@ -89,6 +95,9 @@ HRESULT GlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
 HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
     if (!lockedRect || level >= levels.size())
         return D3DERR_INVALIDCALL;
+    // Direct3D 8 locks a default-pool texture only when it was made dynamic.
+    if (pool == D3DPOOL_DEFAULT && !(usage & D3DUSAGE_DYNAMIC))
+        return D3DERR_INVALIDCALL;
     Level& l = levels[level];
     if (l.locked)
         return D3DERR_INVALIDCALL;
@@ -111,13 +120,39 @@ HRESULT GlTexture::UnlockRect(UINT level) {
         return D3DERR_INVALIDCALL;
     Level& l = levels[level];
     l.locked = false;
-    if (l.readOnly)
+    if (l.readOnly || !name)
         return D3D_OK;
+    Upload(level);
+    GL_CHECK("UnlockRect");
+    return D3D_OK;
+}
+
+void GlTexture::Upload(UINT level) {
+    const Level& l = levels[level];
     GlDevice* device = Device();
     device->MakeCurrent();
     device->BindTextureForUpload(name);
     glTexSubImage2D(GL_TEXTURE_2D, (GLint)level, 0, 0, (GLsizei)l.width, (GLsizei)l.height, pixel.format, pixel.type,
                     memory.get() + l.offset);
-    GL_CHECK("UnlockRect");
+}
+
+HRESULT GlTexture::UpdateFrom(const GlTexture& source) {
+    // Direct3D 8's rules: system memory to the default pool, one format, and
+    // the source's last levels matching the destination's level by level.
+    if (source.pool != D3DPOOL_SYSTEMMEM || pool != D3DPOOL_DEFAULT || source.format != format ||
+        source.levels.size() < levels.size())
+        return D3DERR_INVALIDCALL;
+    const size_t skip = source.levels.size() - levels.size();
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const Level& from = source.levels[skip + i];
+        if (from.width != levels[i].width || from.height != levels[i].height || levels[i].locked)
+            return D3DERR_INVALIDCALL;
+    }
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const Level& from = source.levels[skip + i];
+        memcpy(memory.get() + levels[i].offset, source.memory.get() + from.offset, (size_t)from.pitch * from.height);
+        Upload((UINT)i);
+    }
+    GL_CHECK("UpdateTexture");
     return D3D_OK;
 }

@@ -1,5 +1,6 @@
 // D3DXCreateTextureFromFileExA against the recording device: the texture it
-// creates, every level written, and failures that leave nothing behind.
+// creates, every level written into a system-memory copy and moved over with
+// UpdateTexture, and failures that leave nothing behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,13 +59,15 @@ std::vector<uint32_t> BlockAverage(const std::vector<uint32_t>& above, UINT widt
 
 // A texture whose locked rows are longer than their texels, as real drivers
 // hand out: LockRect gives a staging copy with kPadding marker bytes after each
-// row, UnlockRect checks the markers and copies the texels into the recorded
-// level. It can also fail the lock of one level.
+// row, UnlockRect checks the markers (clearing *paddingIntact when one was
+// overwritten) and copies the texels into the recorded level. It can also fail
+// the lock of one level.
 class PaddedTexture : public IDirect3DTexture8 {
 public:
     static constexpr int kPadding = 12;
     static constexpr uint8_t kMarker = 0xAB;
-    PaddedTexture(RecordingTexture* inner, int failLockLevel) : inner(inner), failLockLevel(failLockLevel) {}
+    PaddedTexture(RecordingTexture* inner, int failLockLevel, bool* paddingIntact)
+        : inner(inner), failLockLevel(failLockLevel), paddingIntact(paddingIntact) {}
     ULONG AddRef() override { return inner->AddRef(); }
     ULONG Release() override {
         const ULONG count = inner->Release();
@@ -89,7 +92,7 @@ public:
         const size_t pitch = 4 * l.width + kPadding;
         for (UINT y = 0; y < l.height; ++y) {
             for (size_t i = 4 * l.width; i < pitch; ++i) {
-                paddingIntact = paddingIntact && staging[y * pitch + i] == kMarker;
+                *paddingIntact = *paddingIntact && staging[y * pitch + i] == kMarker;
             }
             std::copy(staging.begin() + y * pitch, staging.begin() + y * pitch + 4 * l.width,
                       l.pixels.begin() + y * 4 * l.width);
@@ -98,28 +101,36 @@ public:
     }
     RecordingTexture* inner;
     int failLockLevel;
+    bool* paddingIntact;
     std::vector<uint8_t> staging;
-    bool paddingIntact = true;
 
 private:
     ~PaddedTexture() override = default;
 };
 
+// Hands out its system-memory textures, the ones the loader locks, as PaddedTextures.
 class PaddedPitchDevice : public RecordingDevice {
 public:
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture8** texture) override {
         IDirect3DTexture8* inner = nullptr;
         const HRESULT hr = RecordingDevice::CreateTexture(width, height, levels, usage, format, pool, &inner);
-        *texture = nullptr;
-        if (SUCCEEDED(hr)) {
-            padded = new PaddedTexture(static_cast<RecordingTexture*>(inner), failLockLevel);
-            *texture = padded;
+        *texture = inner;
+        if (SUCCEEDED(hr) && pool == D3DPOOL_SYSTEMMEM) {
+            wrappers.push_back(new PaddedTexture(static_cast<RecordingTexture*>(inner), failLockLevel, &paddingIntact));
+            *texture = wrappers.back();
         }
         return hr;
     }
+    HRESULT UpdateTexture(IDirect3DBaseTexture8* source, IDirect3DBaseTexture8* destination) override {
+        for (PaddedTexture* wrapper : wrappers) {
+            if (source == static_cast<IDirect3DBaseTexture8*>(wrapper)) source = wrapper->inner;
+        }
+        return RecordingDevice::UpdateTexture(source, destination);
+    }
     int failLockLevel = -1;
-    PaddedTexture* padded = nullptr;
+    std::vector<PaddedTexture*> wrappers;  // each deletes itself on its last Release
+    bool paddingIntact = true;
 };
 
 class D3dxTexture : public ::testing::Test {
@@ -143,18 +154,27 @@ TEST_F(D3dxTexture, BmpMakesAKeyedBoxFilteredChain) {
     IDirect3DTexture8* texture = kSentinel;
     ASSERT_EQ(D3D_OK, LoadAsTheHolderDoes(&device, path, &texture));
     ASSERT_NE(nullptr, texture);
-    ASSERT_EQ(1u, device.textures.size());
+    // Direct3D 8 locks no default-pool texture that is not dynamic: the levels
+    // go into a system-memory texture, which UpdateTexture copies over.
+    ASSERT_EQ(2u, device.textures.size());
     RecordingTexture* recorded = device.textures[0];
     EXPECT_EQ(texture, recorded);
+    EXPECT_EQ(D3DPOOL_DEFAULT, recorded->pool);
+    EXPECT_EQ(0u, recorded->usage);
+    EXPECT_EQ(D3DPOOL_SYSTEMMEM, device.textures[1]->pool);
     EXPECT_EQ(D3DFMT_A8R8G8B8, recorded->format) << "a format with alpha, so the key shows";
-    EXPECT_EQ(std::vector<std::string>{"CreateTexture 8 4 4"}, device.Calls("CreateTexture"));
+    EXPECT_EQ((std::vector<std::string>{"CreateTexture 8 4 4", "CreateTexture 8 4 4"}), device.Calls("CreateTexture"));
 
-    const std::vector<std::string> expectedLocks = {"LockRect tex1 0 0", "LockRect tex1 1 0", "LockRect tex1 2 0",
-                                                    "LockRect tex1 3 0"};
-    const std::vector<std::string> expectedUnlocks = {"UnlockRect tex1 0", "UnlockRect tex1 1", "UnlockRect tex1 2",
-                                                      "UnlockRect tex1 3"};
+    const std::vector<std::string> expectedLocks = {"LockRect tex2 0 0", "LockRect tex2 1 0", "LockRect tex2 2 0",
+                                                    "LockRect tex2 3 0"};
+    const std::vector<std::string> expectedUnlocks = {"UnlockRect tex2 0", "UnlockRect tex2 1", "UnlockRect tex2 2",
+                                                      "UnlockRect tex2 3"};
     EXPECT_EQ(expectedLocks, device.Calls("LockRect"));
     EXPECT_EQ(expectedUnlocks, device.Calls("UnlockRect"));
+    // The copy comes after the last level is written, and the source goes right after.
+    const std::vector<std::string> tail(device.log.end() - 3, device.log.end());
+    EXPECT_EQ((std::vector<std::string>{"UnlockRect tex2 3", "UpdateTexture tex2 tex1", "Release tex2"}), tail);
+    EXPECT_EQ(1, device.liveObjects) << "only the texture handed out is alive";
 
     std::vector<uint32_t> expected;
     for (int y = 0; y < 4; ++y) {
@@ -225,7 +245,7 @@ TEST_F(D3dxTexture, GivenSizeAndLevelCountAreHonoured) {
     ASSERT_EQ(D3D_OK, D3DXCreateTextureFromFileExA(&device, path.c_str(), 4, 2, 2, 0, D3DFMT_A8R8G8B8,
                                                    D3DPOOL_DEFAULT, D3DX_FILTER_BOX, D3DX_FILTER_BOX, 0, nullptr,
                                                    nullptr, &texture));
-    EXPECT_EQ(std::vector<std::string>{"CreateTexture 4 2 2"}, device.Calls("CreateTexture"));
+    EXPECT_EQ((std::vector<std::string>{"CreateTexture 4 2 2", "CreateTexture 4 2 2"}), device.Calls("CreateTexture"));
     std::vector<uint32_t> source;
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 8; ++x) {
@@ -322,8 +342,8 @@ TEST_F(D3dxTexture, RowsFollowTheLockedPitch) {
     PaddedPitchDevice paddedDevice;
     IDirect3DTexture8* padded = nullptr;
     ASSERT_EQ(D3D_OK, LoadAsTheHolderDoes(&paddedDevice, path, &padded));
-    ASSERT_EQ(paddedDevice.padded, padded);
-    EXPECT_TRUE(paddedDevice.padded->paddingIntact) << "expected the bytes past each row untouched";
+    ASSERT_EQ(1u, paddedDevice.wrappers.size()) << "one system-memory texture locked";
+    EXPECT_TRUE(paddedDevice.paddingIntact) << "expected the bytes past each row untouched";
     const RecordingTexture* expected = device.textures[0];
     const RecordingTexture* got = paddedDevice.textures[0];
     ASSERT_EQ(expected->levels.size(), got->levels.size());
@@ -344,21 +364,66 @@ TEST_F(D3dxTexture, LockFailureReleasesTheTexture) {
     EXPECT_EQ(Hex(static_cast<uint32_t>(D3DERR_INVALIDCALL)),
               Hex(static_cast<uint32_t>(LoadAsTheHolderDoes(&failing, path, &texture))));
     EXPECT_EQ(nullptr, texture);
-    EXPECT_EQ(1u, failing.textures.size());
-    EXPECT_EQ(0, failing.liveObjects) << "expected the half-written texture released";
-    EXPECT_EQ((std::vector<std::string>{"UnlockRect tex1 0", "UnlockRect tex1 1"}), failing.Calls("UnlockRect"));
+    EXPECT_EQ(2u, failing.textures.size());
+    EXPECT_EQ(0, failing.liveObjects) << "expected the texture and its half-written source released";
+    EXPECT_EQ((std::vector<std::string>{"UnlockRect tex2 0", "UnlockRect tex2 1"}), failing.Calls("UnlockRect"));
+    EXPECT_TRUE(failing.Calls("UpdateTexture").empty()) << "nothing copied from a half-written source";
 }
 
 TEST_F(D3dxTexture, DeviceFailureIsPassedOn) {
     const std::string path = dir.Write("image.bmp", MakeBmp(4, 4, BmpOptions(), Bmp8x4Color));
-    device.failCreateTextureAt = 1;
-    IDirect3DTexture8* texture = kSentinel;
-    EXPECT_EQ(Hex(static_cast<uint32_t>(D3DERR_OUTOFVIDEOMEMORY)),
-              Hex(static_cast<uint32_t>(LoadAsTheHolderDoes(&device, path, &texture))));
-    EXPECT_EQ(nullptr, texture);
-    // The next attempt is not affected.
-    ASSERT_EQ(D3D_OK, LoadAsTheHolderDoes(&device, path, &texture));
-    texture->Release();
+    struct Case {
+        const char* what;
+        int failCreateTextureAt;
+        bool failUpdateTexture;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"the texture not created", 1, false, D3DERR_OUTOFVIDEOMEMORY},
+        {"its system-memory source not created", 2, false, D3DERR_OUTOFVIDEOMEMORY},
+        {"the copy refused", 0, true, D3DERR_INVALIDCALL},
+    };
+    for (const Case& c : cases) {
+        RecordingDevice failing;
+        failing.failCreateTextureAt = c.failCreateTextureAt;
+        failing.failUpdateTexture = c.failUpdateTexture;
+        IDirect3DTexture8* texture = kSentinel;
+        EXPECT_EQ(Hex(static_cast<uint32_t>(c.expected)),
+                  Hex(static_cast<uint32_t>(LoadAsTheHolderDoes(&failing, path, &texture))))
+            << c.what;
+        EXPECT_EQ(nullptr, texture) << c.what;
+        EXPECT_EQ(0, failing.liveObjects) << c.what << ": nothing left alive";
+        // The next attempt is not affected.
+        failing.failUpdateTexture = false;
+        ASSERT_EQ(D3D_OK, LoadAsTheHolderDoes(&failing, path, &texture)) << c.what;
+        texture->Release();
+    }
+}
+
+TEST_F(D3dxTexture, LockablePoolsAreWrittenDirectly) {
+    // Managed, system-memory and dynamic textures take LockRect themselves: no copy.
+    const std::string path = dir.Write("image.bmp", MakeBmp(4, 4, BmpOptions(), Bmp8x4Color));
+    struct Case {
+        const char* what;
+        D3DPOOL pool;
+        DWORD usage;
+    };
+    const Case cases[] = {{"managed", D3DPOOL_MANAGED, 0},
+                          {"system memory", D3DPOOL_SYSTEMMEM, 0},
+                          {"dynamic", D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC}};
+    for (const Case& c : cases) {
+        RecordingDevice direct;
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(D3D_OK, D3DXCreateTextureFromFileExA(&direct, path.c_str(), 0, 0, D3DX_DEFAULT, c.usage,
+                                                       D3DFMT_A8R8G8B8, c.pool, D3DX_FILTER_BOX, D3DX_FILTER_BOX, 0,
+                                                       nullptr, nullptr, &texture))
+            << c.what;
+        ASSERT_EQ(1u, direct.textures.size()) << c.what;
+        EXPECT_EQ(c.pool, direct.textures[0]->pool) << c.what;
+        EXPECT_EQ(3u, direct.Calls("LockRect tex1").size()) << c.what;
+        EXPECT_TRUE(direct.Calls("UpdateTexture").empty()) << c.what;
+        texture->Release();
+    }
 }
 
 TEST_F(D3dxTexture, InvalidArgumentsAreRefusedBeforeAnyWork) {

@@ -20,8 +20,10 @@ TEST_F(TextureHolderTest, LoadSetsFiltersThenCreatesTheTextureFromTheImage) {
               filters);
     EXPECT_EQ("GetDeviceCaps", device->log[3]) << "the loader asks for the largest texture";
     EXPECT_EQ("CreateTexture 32 32 6", device->log[4]) << "size from the image, whole mip chain";
-    ASSERT_EQ(1u, device->textures.size());
+    ASSERT_EQ(2u, device->textures.size()) << "the texture and the system-memory copy it was filled from";
     EXPECT_EQ(static_cast<IDirect3DTexture8*>(device->textures[0]), holder.texture);
+    EXPECT_EQ(D3DPOOL_DEFAULT, device->textures[0]->pool);
+    EXPECT_EQ(0u, device->textures[1]->refCount) << "the copy source is released once copied";
     EXPECT_EQ(6u, device->textures[0]->GetLevelCount());
     EXPECT_EQ(0xFF, device->textures[0]->levels[5].pixels[2]) << "white image, red byte of the 1 x 1 level";
 }
@@ -35,7 +37,7 @@ TEST_F(TextureHolderTest, ColourKeyMakesOpaqueBlackTransparentAndNothingElse) {
     }));
     TextureHolder holder;
     ASSERT_EQ(1, holder.Load(image.c_str(), 3));
-    ASSERT_EQ(1u, device->textures.size());
+    ASSERT_EQ(2u, device->textures.size()) << "the texture and the system-memory copy it was filled from";
     const RecordingTexture* texture = device->textures[0];
     EXPECT_EQ(D3DFMT_A8R8G8B8, texture->format) << "a format with alpha, for the key";
     const RecordingTexture::Level& top = texture->levels.at(0);
@@ -114,8 +116,9 @@ TEST_F(TextureHolderTest, DestructorReleasesTheTexture) {
     EXPECT_EQ(0, device->liveObjects);
     EXPECT_EQ(0u, device->textures[0]->refCount);
     EXPECT_EQ(1u, device->Calls("Release tex1").size()) << "released exactly once";
+    const size_t releases = device->Calls("Release").size();
     { TextureHolder never; }
-    EXPECT_EQ(1u, device->Calls("Release").size()) << "an empty holder releases nothing";
+    EXPECT_EQ(releases, device->Calls("Release").size()) << "an empty holder releases nothing";
 }
 
 TEST_F(TextureHolderTest, SecondLoadReplacesTheFirstTexture) {
@@ -123,7 +126,8 @@ TEST_F(TextureHolderTest, SecondLoadReplacesTheFirstTexture) {
     ASSERT_EQ(1, holder.Load(atlas.c_str(), 3));
     ASSERT_EQ(1, holder.Load(atlas.c_str(), 2));
     EXPECT_EQ(1, device->liveObjects) << "the first texture is not leaked";
-    EXPECT_EQ(static_cast<IDirect3DTexture8*>(device->textures[1]), holder.texture);
+    // Each load makes its texture and then its system-memory copy source.
+    EXPECT_EQ(static_cast<IDirect3DTexture8*>(device->textures[2]), holder.texture);
     EXPECT_EQ(DWORD(D3DTEXF_POINT), device->stageState[0][D3DTSS_MIPFILTER]);
 }
 

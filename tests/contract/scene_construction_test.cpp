@@ -239,7 +239,7 @@ TEST_F(SceneConstruction, FailuresRaiseTheFlagSkipTheRestAndReleaseEverything)
         {"font buffer not created", true, true, 2, 0, 0, true, 1, true},
         {"font texture not created", true, true, 0, 0, 1, true, 1, true},
         {"textura.JPG missing", true, false, 0, 0, 0, true, 2, true},
-        {"cube texture not created", true, true, 0, 0, 2, true, 2, true},
+        {"cube texture not created", true, true, 0, 0, 3, true, 2, true},  // the font's load made two
     };
     g_device = nullptr;
     device->Release();

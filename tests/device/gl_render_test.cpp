@@ -182,7 +182,7 @@ TEST_F(GlRender, LitVertexColourIsTheDiffuseMaterialAndDefaultsAreDark) {
 // A texture of one colour in every level.
 IDirect3DTexture8* SolidTexture(IDirect3DDevice8* device, D3DCOLOR color, UINT levels = 1) {
     IDirect3DTexture8* texture = nullptr;
-    if (device->CreateTexture(4, 4, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture) != D3D_OK)
+    if (device->CreateTexture(4, 4, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture) != D3D_OK)
         return nullptr;
     for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
         D3DSURFACE_DESC desc;
@@ -256,7 +256,7 @@ TEST_F(GlRender, MissingAlphaChannelsReadAsOpaque) {
     ExpectInterior({0x40, 0xC0, 0x80}, 0);
 
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(D3D_OK, device->CreateTexture(1, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture));
+    ASSERT_EQ(D3D_OK, device->CreateTexture(1, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture));
     D3DLOCKED_RECT locked;
     texture->LockRect(0, &locked, nullptr, 0);
     *static_cast<DWORD*>(locked.pBits) = 0x00FFFFFF;
@@ -460,7 +460,7 @@ TEST_F(GlRender, MipFilterPicksLevelsByMinification) {
     const D3DCOLOR kLevelColors[7] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00,
                                       0xFF00FFFF, 0xFFFF00FF, 0xFFFFFFFF};
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(D3D_OK, device->CreateTexture(64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture));
+    ASSERT_EQ(D3D_OK, device->CreateTexture(64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture));
     ASSERT_EQ(7u, texture->GetLevelCount());
     for (UINT level = 0; level < 7; ++level) {
         D3DSURFACE_DESC desc;
@@ -506,7 +506,7 @@ TEST_F(GlRender, MagFilterStageStateSwitchesPointAndLinear) {
     CreateSceneDevice();
     UseScreenProjection();
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(D3D_OK, device->CreateTexture(2, 2, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture));
+    ASSERT_EQ(D3D_OK, device->CreateTexture(2, 2, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture));
     D3DLOCKED_RECT locked;
     ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, 0));
     DWORD* row0 = static_cast<DWORD*>(locked.pBits);

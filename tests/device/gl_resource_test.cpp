@@ -2,6 +2,7 @@
 // keeps pending draws intact and reuses storage), textures and image
 // surfaces, reference counting, and the calls refused with
 // D3DERR_INVALIDCALL instead of reaching OpenGL with bad values.
+#include "tests/support/d3d8_texture_rules.h"
 #include "tests/device/gl_device_fixture.h"
 
 namespace gltest {
@@ -20,6 +21,24 @@ protected:
         memcpy(p, packed.data(), packed.size());
     }
     static constexpr UINT kQuadBytes = 4 * 36;
+    // Sets the single texel of a lockable 1 x 1 texture.
+    static void SetTexel(IDirect3DTexture8* texture, D3DCOLOR color) {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, 0));
+        *static_cast<DWORD*>(locked.pBits) = color;
+        texture->UnlockRect(0);
+    }
+    // A vertex buffer holding a white rectangle over x 10 to 150, y 20 to 100; null on failure.
+    IDirect3DVertexBuffer8* WhiteRectBuffer() {
+        IDirect3DVertexBuffer8* buffer = nullptr;
+        BYTE* p = nullptr;
+        if (device->CreateVertexBuffer(kQuadBytes, 0, kFullFvf, D3DPOOL_DEFAULT, &buffer) != D3D_OK ||
+            buffer->Lock(0, 0, &p, 0) != D3D_OK)
+            return buffer;
+        WriteRect(p, 10, 150, 0xFFFFFFFF);
+        buffer->Unlock();
+        return buffer;
+    }
 };
 
 TEST_F(GlResources, DiscardLocksLeaveWhatPendingDrawsReadIntact) {
@@ -164,17 +183,10 @@ TEST_F(GlResources, ReferencesAreCountedAndBindingsKeepReleasedResourcesUsable) 
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     UseScreenProjection();
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(D3D_OK, device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture));
-    D3DLOCKED_RECT locked;
-    texture->LockRect(0, &locked, nullptr, 0);
-    *static_cast<DWORD*>(locked.pBits) = 0xFF00FF00;
-    texture->UnlockRect(0);
-    IDirect3DVertexBuffer8* buffer = nullptr;
-    ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(kQuadBytes, 0, kFullFvf, D3DPOOL_DEFAULT, &buffer));
-    BYTE* p = nullptr;
-    buffer->Lock(0, 0, &p, 0);
-    WriteRect(p, 10, 150, 0xFFFFFFFF);
-    buffer->Unlock();
+    ASSERT_EQ(D3D_OK, device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture));
+    SetTexel(texture, 0xFF00FF00);
+    IDirect3DVertexBuffer8* buffer = WhiteRectBuffer();
+    ASSERT_NE(nullptr, buffer);
     EXPECT_EQ(4u, device->AddRef()) << "each resource holds its device";
     EXPECT_EQ(3u, device->Release());
     EXPECT_EQ(2u, texture->AddRef());
@@ -275,6 +287,38 @@ TEST_F(GlResources, CapsTellTheLargestTextureAndCreationKeepsToIt) {
         else
             EXPECT_EQ(nullptr, texture);
     }
+}
+
+TEST_F(GlResources, TexturesFollowDirect3D8PoolRules) {
+    ASSERT_EQ(D3D_OK, Create(WindowedParams()));
+    ExpectDirect3D8TextureRules(device);
+}
+
+TEST_F(GlResources, UpdateTextureBringsSystemMemoryLevelsToTheDrawnTexture) {
+    ASSERT_EQ(D3D_OK, Create(WindowedParams()));
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    UseScreenProjection();
+    IDirect3DTexture8 *source = nullptr, *texture = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &source));
+    ASSERT_EQ(D3D_OK, device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture));
+    SetTexel(source, 0xFF00FF00);
+    ASSERT_EQ(D3D_OK, device->UpdateTexture(source, texture));
+    SetTexel(source, 0xFFFF0000);  // rewriting the source afterwards leaves the copy as it was
+    IDirect3DVertexBuffer8* buffer = WhiteRectBuffer();
+    ASSERT_NE(nullptr, buffer);
+    ASSERT_EQ(D3D_OK, device->SetTexture(0, texture));
+    device->SetStreamSource(0, buffer, 36);
+    device->SetVertexShader(kFullFvf);
+    ClearTo(0xFF000000);
+    EXPECT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+    ReadBack();
+    EXPECT_EQ(Describe({0, 255, 0}), Describe(At(80, 60)));
+    device->SetTexture(0, nullptr);
+    device->SetStreamSource(0, nullptr, 0);
+    buffer->Release();
+    source->Release();
+    texture->Release();
 }
 
 TEST_F(GlResources, ImageSurfacesHaveAlignedRowsAndGuardTheirLock) {

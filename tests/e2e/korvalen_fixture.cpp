@@ -1,5 +1,8 @@
 // The end-to-end fixture: display, working directory, program, screenshots.
 #include "tests/e2e/korvalen_fixture.h"
+#ifdef KORVALEN_WINE
+#include "tests/windows/x_grab.h"
+#endif
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -25,18 +28,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const int kShotTimeoutMs = 8000;
-const int kStableMs = 200;
-
 bool IsScreenshotName(const std::string& name) {
     return name.size() == 13 && name.compare(0, 6, "screen") == 0 && name.compare(9, 4, ".bmp") == 0 &&
            std::all_of(name.begin() + 6, name.begin() + 9, [](char c) { return c >= '0' && c <= '9'; });
 }
 
+#ifndef KORVALEN_WINE
+const int kShotTimeoutMs = 8000;
+const int kStableMs = 200;
+
 long long FileSize(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
+#endif
 
 }  // namespace
 
@@ -57,6 +62,9 @@ void KorvalenTest::TearDown() {
         Stop(pid_, 2000);
         pid_ = -1;
     }
+#ifdef KORVALEN_WINE
+    e2e::Run({"wineserver", "-k"}, {}, 10000);  // Wine's own processes go with the display
+#endif
     if (HasFailure()) {
         std::string log = Log();
         if (!log.empty()) std::cerr << "---- korvalen output ----\n" << log << "---- end ----\n";
@@ -84,7 +92,12 @@ void KorvalenTest::StartProgram() {
     // A few rasteriser threads each: e2e tests may run side by side.
     // The working directory is also the configuration home: no settings of the user's own reach a test.
     options.env = {x_.DisplayEnv(), "LP_NUM_THREADS=4", "XDG_CONFIG_HOME=" + dir_.Path()};
+#ifdef KORVALEN_WINE
+    // The Windows build under Wine, in the prefix scripts/test-windows.sh made.
+    pid_ = Spawn({"wine", KORVALEN_BINARY}, options);
+#else
     pid_ = Spawn({KORVALEN_BINARY}, options);
+#endif
     ASSERT_GT(pid_, 0) << "fork failed";
 }
 
@@ -103,6 +116,15 @@ void KorvalenTest::StartWindowed(const std::string& settings) {
     } while (NowMs() < deadline);
     ASSERT_TRUE(g.viewable) << "the main window is not viewable";
     Settle();
+#ifdef KORVALEN_WINE
+    // Wine shows the window before its first frames reach the X server.
+    for (deadline = NowMs() + 10000; NowMs() < deadline; SleepMs(100)) {
+        const Image screen = GrabScreen(x_.Display());
+        if (!screen.Empty() && CountIf(screen, {kClientX, kClientY, kClientWidth, kClientHeight},
+                                       [](const Rgb& p) { return p.r + p.g + p.b > 0; }) > kClientWidth * kClientHeight / 2)
+            break;
+    }
+#endif
 }
 
 unsigned long KorvalenTest::WaitMainWindow(int timeoutMs) {
@@ -163,6 +185,12 @@ std::vector<std::string> KorvalenTest::ScreenshotFiles() const {
 }
 
 Image KorvalenTest::Screenshot() {
+#ifdef KORVALEN_WINE
+    // Wine's GetFrontBuffer reads black on Xvfb: the picture comes from the X server.
+    Image screen = GrabScreen(x_.Display());
+    if (screen.Empty()) ADD_FAILURE() << "could not read the screen of " << x_.Display();
+    return screen;
+#else
     std::vector<std::string> before = ScreenshotFiles();
     auto fresh = [&]() {
         std::vector<std::string> now = ScreenshotFiles(), added;
@@ -202,6 +230,7 @@ Image KorvalenTest::Screenshot() {
         return Image();
     }
     return image;
+#endif
 }
 
 Image KorvalenTest::ClientShot() {

@@ -39,8 +39,13 @@ protected:
 };
 
 // Answers to the question: Return takes the default button, Yes; Escape takes No.
+// A Windows message box without a Cancel button takes N for No instead.
 const char kYes[] = "Return";
+#ifdef KORVALEN_WINE
+const char kNo[] = "n";
+#else
 const char kNo[] = "Escape";
+#endif
 
 TEST_F(StartupTest, WithoutSettingsAsksInEnglishAndNoGivesTheWindow) {
     StartProgram();

@@ -124,14 +124,16 @@ HRESULT RecordingDevice::GetFrontBuffer(IDirect3DSurface8* destSurface) {
     return D3D_OK;
 }
 
-HRESULT RecordingDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD, D3DFORMAT format, D3DPOOL,
-                                       IDirect3DTexture8** texture) {
+HRESULT RecordingDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                       D3DPOOL pool, IDirect3DTexture8** texture) {
     log.push_back(Line("CreateTexture %u %u %u", width, height, levels));
     ++createTextureCalls;
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     if (failCreateTextureAt == createTextureCalls) return D3DERR_OUTOFVIDEOMEMORY;
     if (width == 0 || height == 0 || width > 16384 || height > 16384) return D3DERR_INVALIDCALL;
+    // Direct3D 8 makes no managed dynamic texture, and no texture in the scratch pool.
+    if (((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) || pool == D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
     // Every level is 4 bytes a texel; a request for 24-bit colour gets X8R8G8B8,
     // as on most Direct3D 8 hardware.
     D3DFORMAT actual;
@@ -147,6 +149,8 @@ HRESULT RecordingDevice::CreateTexture(UINT width, UINT height, UINT levels, DWO
     tex->device = this;
     tex->name = Line("tex%zu", textures.size() + 1);
     tex->format = actual;
+    tex->usage = usage;
+    tex->pool = pool;
     for (UINT i = 0; i < levels; ++i) {
         tex->levels.push_back({width, height, std::vector<uint8_t>(size_t(4) * width * height, kFreshByte)});
         width = width > 1 ? width / 2 : 1;
@@ -198,6 +202,25 @@ HRESULT RecordingDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT f
     surfaces.push_back(surf);
     ++liveObjects;
     *surface = surf;
+    return D3D_OK;
+}
+
+HRESULT RecordingDevice::UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBaseTexture8* destinationTexture) {
+    log.push_back("UpdateTexture " + NameOf(sourceTexture) + " " + NameOf(destinationTexture));
+    if (failUpdateTexture) return D3DERR_INVALIDCALL;
+    const RecordingTexture* source = FindTexture(sourceTexture);
+    RecordingTexture* destination = FindTexture(destinationTexture);
+    if (!source || !destination || source->refCount == 0 || destination->refCount == 0 ||
+        source->pool != D3DPOOL_SYSTEMMEM || destination->pool != D3DPOOL_DEFAULT || source->format != destination->format ||
+        source->levels.size() < destination->levels.size())
+        return D3DERR_INVALIDCALL;
+    const size_t skip = source->levels.size() - destination->levels.size();
+    for (size_t i = 0; i < destination->levels.size(); ++i) {
+        const RecordingTexture::Level& from = source->levels[skip + i];
+        if (from.width != destination->levels[i].width || from.height != destination->levels[i].height)
+            return D3DERR_INVALIDCALL;
+    }
+    for (size_t i = 0; i < destination->levels.size(); ++i) destination->levels[i].pixels = source->levels[skip + i].pixels;
     return D3D_OK;
 }
 
@@ -272,6 +295,9 @@ HRESULT RecordingDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 HRESULT RecordingDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
     log.push_back(Line("SetTexture %u %s", stage, NameOf(texture).c_str()));
     if (stage >= 8) return D3DERR_INVALIDCALL;
+    // Refused as the conservative reading of Direct3D 8: a system-memory texture is only a copy source.
+    const RecordingTexture* tex = FindTexture(texture);
+    if (tex && tex->pool == D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
     stageTexture[stage] = texture;
     return D3D_OK;
 }
@@ -315,6 +341,12 @@ std::string RecordingDevice::NameOf(const void* object) const {
     for (const RecordingSurface* surf : surfaces)
         if (object == static_cast<const IDirect3DSurface8*>(surf)) return surf->name;
     return "unknown";
+}
+
+RecordingTexture* RecordingDevice::FindTexture(const IDirect3DBaseTexture8* texture) const {
+    for (RecordingTexture* tex : textures)
+        if (texture == static_cast<const IDirect3DBaseTexture8*>(tex)) return tex;
+    return nullptr;
 }
 
 std::vector<std::string> RecordingDevice::Calls(const std::string& prefix) const {
@@ -403,8 +435,8 @@ HRESULT RecordingTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
     if (!desc || level >= levels.size()) return D3DERR_INVALIDCALL;
     desc->Format = format;
     desc->Type = D3DRTYPE_SURFACE;
-    desc->Usage = 0;
-    desc->Pool = D3DPOOL_DEFAULT;
+    desc->Usage = usage;
+    desc->Pool = pool;
     desc->Size = UINT(levels[level].pixels.size());
     desc->MultiSampleType = D3DMULTISAMPLE_NONE;
     desc->Width = levels[level].width;
@@ -416,6 +448,8 @@ HRESULT RecordingTexture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const
     if (Freed(this, "LockRect")) return D3DERR_INVALIDCALL;
     Log(device, Line("LockRect %s %u %s", name.c_str(), level, LockFlagsText(flags).c_str()));
     if (!lockedRect || level >= levels.size()) return D3DERR_INVALIDCALL;
+    // Direct3D 8 locks a default-pool texture only when it was made dynamic.
+    if (pool == D3DPOOL_DEFAULT && !(usage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
     Level& l = levels[level];
     const INT pitch = INT(4 * l.width);
     size_t offset = 0;

@@ -34,7 +34,7 @@ public:
     //   "BeginScene", "EndScene", "Present", "SetMaterial", "SetLight 0", "LightEnable 0 TRUE",
     //   "CreateVertexBuffer 768 0 D3DFVF_XYZ|D3DFVF_NORMAL|D3DFVF_TEX1 D3DPOOL_DEFAULT",
     //   "CreateTexture 256 256 9", "GetDeviceCaps", "GetDisplayMode", "CreateImageSurface 800 600 D3DFMT_A8R8G8B8",
-    //   "GetFrontBuffer", "Release vb1".
+    //   "GetFrontBuffer", "UpdateTexture tex1 tex2", "Release vb1".
     // Objects are named by kind and creation number: vb1, vb2, tex1, surf1.
     // Calls on the objects are logged here too: "Lock vb1 0 24576 D3DLOCK_DISCARD", "Unlock vb1",
     // "LockRect tex1 0 0", "UnlockRect tex1 0", "LockRect surf1 D3DLOCK_READONLY", "UnlockRect surf1".
@@ -67,6 +67,7 @@ public:
     bool failCreateImageSurface = false;
     bool failGetFrontBuffer = false;
     bool failSurfaceLock = false;
+    bool failUpdateTexture = false;
     // A discard lock moves the buffer's storage to a new address (old contents gone).
     bool discardMovesStorage = false;
 
@@ -114,6 +115,9 @@ public:
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                IDirect3DVertexBuffer8** vertexBuffer) override;
     HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override;
+    // As Direct3D 8: SYSTEMMEM source, DEFAULT destination, one format, and the
+    // source's last levels of the destination's sizes; copies those levels.
+    HRESULT UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBaseTexture8* destinationTexture) override;
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
@@ -131,6 +135,8 @@ public:
 
     // The name an object has in the log ("vb1", "tex2", "null").
     std::string NameOf(const void* object) const;
+    // The texture of this device that texture points at, or null (never dereferences it).
+    RecordingTexture* FindTexture(const IDirect3DBaseTexture8* texture) const;
     // Log lines starting with prefix, in order.
     std::vector<std::string> Calls(const std::string& prefix) const;
 
@@ -164,6 +170,8 @@ public:
     RecordingDevice* device;
     std::string name;
     D3DFORMAT format;
+    DWORD usage;
+    D3DPOOL pool;
     std::vector<Level> levels;
     ULONG refCount = 1;
     int lockCount = 0;  // level locks not yet unlocked

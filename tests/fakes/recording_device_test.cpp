@@ -7,6 +7,7 @@
 
 #include "tests/fakes/d3d8_names.h"
 #include "tests/fakes/recording_device.h"
+#include "tests/support/d3d8_texture_rules.h"
 
 namespace {
 
@@ -57,6 +58,30 @@ TEST_F(RecordingDeviceTest, LogsCallsInTheDocumentedFormat) {
     EXPECT_EQ(expected, device->log);
     EXPECT_EQ(2u, device->Calls("SetTexture ").size());
     EXPECT_EQ(9u, device->textures[0]->GetLevelCount()) << "levels 0 asks for the whole chain down to 1 x 1";
+}
+
+TEST_F(RecordingDeviceTest, FollowsDirect3D8TexturePoolRules) {
+    ExpectDirect3D8TextureRules(device);
+    EXPECT_EQ(0, device->liveObjects);
+}
+
+TEST_F(RecordingDeviceTest, UpdateTextureCopiesTheMatchingLevelsAndIsLogged) {
+    IDirect3DTexture8 *source = nullptr, *destination = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &source));
+    ASSERT_EQ(D3D_OK, device->CreateTexture(2, 2, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &destination));
+    for (UINT level = 0; level < 3; ++level) {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(D3D_OK, source->LockRect(level, &locked, nullptr, 0));
+        std::memset(locked.pBits, 0x10 * (level + 1), device->textures[0]->levels[level].pixels.size());
+        source->UnlockRect(level);
+    }
+    ASSERT_EQ(D3D_OK, device->UpdateTexture(source, destination));
+    EXPECT_EQ("UpdateTexture tex1 tex2", device->log.back());
+    const RecordingTexture* copied = device->textures[1];
+    EXPECT_EQ(std::vector<uint8_t>(16, 0x20), copied->levels[0].pixels) << "source level 1 onto level 0";
+    EXPECT_EQ(std::vector<uint8_t>(4, 0x30), copied->levels[1].pixels) << "source level 2 onto level 1";
+    source->Release();
+    destination->Release();
 }
 
 // Each state's name and value kind, and the numbers left where no name is known.

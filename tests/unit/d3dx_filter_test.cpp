@@ -11,7 +11,7 @@ namespace {
 
 std::string Hex(D3DCOLOR c) {
     char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", c);
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(c));  // DWORD is unsigned long on Windows
     return text;
 }
 

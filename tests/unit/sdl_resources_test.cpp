@@ -24,7 +24,7 @@ TEST(SdlResources, IconLookups)
     HICON icon = LoadIconA(program, MAKEINTRESOURCEA(101));
     ASSERT_NE(icon, nullptr) << "expected icon resource 101";
     EXPECT_EQ(LoadIconA(program, MAKEINTRESOURCEA(101)), icon);
-    EXPECT_EQ(LoadIconA(program, MAKEINTRESOURCEA(IDI_WINLOGO_VALUE)), nullptr)
+    EXPECT_EQ(LoadIconA(program, MAKEINTRESOURCEA(32517)), nullptr)  // IDI_WINLOGO
         << "the program has no icon 32517";
     EXPECT_EQ(LoadIconA(program, MAKEINTRESOURCEA(102)), nullptr);
     EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(101)), nullptr) << "101 is the program's, not the system's";

@@ -1,0 +1,88 @@
+// platform/files.h on Windows. CreateFileA opens without waiting, and
+// GetFileType with GetFileInformationByHandle then tells a file on disk from a
+// directory, pipe or device, so a hostile name can neither hang nor feed the
+// program endless bytes. The handles become stdio streams through the CRT.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstring>
+
+#include "platform/win32.h"
+
+namespace {
+
+// The directory part of path, with its trailing separator; empty for a bare name.
+size_t DirectoryLength(const char* path) {
+    size_t length = 0;
+    for (size_t i = 0; path[i]; ++i) {
+        if (path[i] == '/' || path[i] == '\\' || path[i] == ':') length = i + 1;
+    }
+    return length;
+}
+
+// The stream over handle, which then belongs to the stream; null (handle closed) on failure.
+FILE* StreamOver(HANDLE handle, int openFlags, const char* mode) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), openFlags | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    FILE* file = _fdopen(fd, mode);
+    if (!file) _close(fd);
+    return file;
+}
+
+}  // namespace
+
+FILE* OpenReadFile(const char* path) {
+    if (!path) return nullptr;
+    // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened at all.
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    return StreamOver(handle, _O_RDONLY, "rb");
+}
+
+int PathExists(const char* path) {
+    if (!path) return 0;
+    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return 1;
+    // Only a name that is certainly absent counts as free; anything else (a
+    // directory we may not read, say) is left alone.
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : 1;
+}
+
+FILE* CreateTempFileBeside(const char* path, char* tempPath, size_t tempSize) {
+    if (!path || !tempPath || tempSize == 0) return nullptr;
+    const size_t dir = DirectoryLength(path);
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int n = std::snprintf(tempPath, tempSize, "%.*s.%s.%lu.%u.tmp", static_cast<int>(dir), path,
+                                    path + dir, static_cast<unsigned long>(GetCurrentProcessId()), counter++);
+        if (n < 0 || static_cast<size_t>(n) >= tempSize) break;
+        // CREATE_NEW: a name someone else made, a link included, is never written through.
+        HANDLE handle = CreateFileA(tempPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            FILE* file = StreamOver(handle, _O_WRONLY, "wb");
+            if (file) return file;
+            DeleteFileA(tempPath);
+            break;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    tempPath[0] = '\0';
+    return nullptr;
+}
+
+int RenameOver(const char* tempPath, const char* path) {
+    if (!tempPath || !path) return 0;
+    return MoveFileExA(tempPath, path, MOVEFILE_REPLACE_EXISTING) ? 1 : 0;
+}
