@@ -1,0 +1,320 @@
+// Direct3D 8 enums and records turned into their WebGL 2 equivalents: pure
+// functions with no GL calls. The choices are the OpenGL backend's
+// (platform/gl/translate.cpp), restated over OpenGL ES 3's enums because
+// that file is built on the desktop GL headers and lacks the ES-only pieces
+// (no GL_BGRA, no polygon mode: wireframe becomes a line list here).
+#include <cstring>
+
+#include "platform/web/web_backend.h"
+#include "platform/webgl/webgl_private.h"
+
+GLenum WglBlendFactor(DWORD blend) {
+    switch (blend) {
+    case D3DBLEND_ZERO:
+        return GL_ZERO;
+    case D3DBLEND_ONE:
+        return GL_ONE;
+    case D3DBLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+        return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT:
+        return GL_SRC_ALPHA_SATURATE;
+    default:
+        WebTrace("blend factor %u not supported", (unsigned)blend);
+        return GL_ONE;
+    }
+}
+
+GLenum WglCompareFunc(DWORD func) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return GL_NEVER;
+    case D3DCMP_LESS:
+        return GL_LESS;
+    case D3DCMP_EQUAL:
+        return GL_EQUAL;
+    case D3DCMP_LESSEQUAL:
+        return GL_LEQUAL;
+    case D3DCMP_GREATER:
+        return GL_GREATER;
+    case D3DCMP_NOTEQUAL:
+        return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL:
+        return GL_GEQUAL;
+    case D3DCMP_ALWAYS:
+        return GL_ALWAYS;
+    default:
+        WebTrace("compare function %u not supported", (unsigned)func);
+        return GL_LEQUAL;
+    }
+}
+
+GLenum WglCullFace(DWORD cull) {
+    // Winding is judged on the picture as shown: Direct3D's front faces run
+    // clockwise, GL's (GL_CCW, kept) counter-clockwise, so culling Direct3D's
+    // counter-clockwise faces culls GL's front faces.
+    switch (cull) {
+    case D3DCULL_NONE:
+        return 0;
+    case D3DCULL_CW:
+        return GL_BACK;
+    case D3DCULL_CCW:
+        return GL_FRONT;
+    default:
+        WebTrace("cull mode %u not supported", (unsigned)cull);
+        return GL_FRONT;
+    }
+}
+
+GLenum WglMinFilter(DWORD minFilter, DWORD mipFilter) {
+    const bool linear = minFilter == D3DTEXF_LINEAR;
+    switch (mipFilter) {
+    case D3DTEXF_NONE:
+        return linear ? GL_LINEAR : GL_NEAREST;
+    case D3DTEXF_POINT:
+        return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    case D3DTEXF_LINEAR:
+        return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    default:
+        WebTrace("mip filter %u not supported", (unsigned)mipFilter);
+        return linear ? GL_LINEAR : GL_NEAREST;
+    }
+}
+
+GLenum WglMagFilter(DWORD magFilter) { return magFilter == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR; }
+
+GLenum WglAddressMode(DWORD address) {
+    switch (address) {
+    case D3DTADDRESS_WRAP:
+        return GL_REPEAT;
+    case D3DTADDRESS_MIRROR:
+        return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+        return GL_CLAMP_TO_EDGE;
+    default:
+        WebTrace("texture address mode %u not supported", (unsigned)address);
+        return GL_REPEAT;
+    }
+}
+
+GLenum WglPrimitiveMode(D3DPRIMITIVETYPE type) {
+    switch (type) {
+    case D3DPT_POINTLIST:
+        return GL_POINTS;
+    case D3DPT_LINELIST:
+        return GL_LINES;
+    case D3DPT_LINESTRIP:
+        return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN:
+        return GL_TRIANGLE_FAN;
+    case D3DPT_TRIANGLELIST:
+    default:
+        return GL_TRIANGLES;
+    }
+}
+
+UINT WglVertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount) {
+    // 64-bit arithmetic: a huge count must not wrap into a small one.
+    const uint64_t count = primitiveCount;
+    uint64_t vertices;
+    switch (type) {
+    case D3DPT_POINTLIST:
+        vertices = count;
+        break;
+    case D3DPT_LINELIST:
+        vertices = count * 2;
+        break;
+    case D3DPT_LINESTRIP:
+        vertices = count + 1;
+        break;
+    case D3DPT_TRIANGLELIST:
+        vertices = count * 3;
+        break;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        vertices = count + 2;
+        break;
+    default:
+        return 0;
+    }
+    return vertices > 0xFFFFFFFFu ? 0 : (UINT)vertices;
+}
+
+GLenum WglColorBufferFormat(D3DFORMAT format) {
+    // X8 formats get no alpha channel so that destination alpha reads as 1.
+    switch (format) {
+    case D3DFMT_R5G6B5:
+        return GL_RGB565;
+    case D3DFMT_R8G8B8:
+    case D3DFMT_X8R8G8B8:
+        return GL_RGB8;
+    case D3DFMT_A8R8G8B8:
+        return GL_RGBA8;
+    case D3DFMT_A1R5G5B5:
+        return GL_RGB5_A1;
+    default:
+        // X1R5G5B5 has no renderable WebGL format without alpha.
+        WebTrace("back buffer format %d not supported", (int)format);
+        return 0;
+    }
+}
+
+GLenum WglDepthBufferFormat(D3DFORMAT format) {
+    switch (format) {
+    case D3DFMT_D16:
+        return GL_DEPTH_COMPONENT16;
+    case D3DFMT_D24X8:
+        return GL_DEPTH_COMPONENT24;
+    case D3DFMT_D24S8:
+        return GL_DEPTH24_STENCIL8;
+    default:
+        WebTrace("depth format %d not supported", (int)format);
+        return 0;
+    }
+}
+
+UINT WglTextureBytesPerPixel(D3DFORMAT format) {
+    switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+        return 4;
+    case D3DFMT_R8G8B8:
+        return 3;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_X1R5G5B5:
+        return 2;
+    default:
+        WebTrace("texture format %d not supported", (int)format);
+        return 0;
+    }
+}
+
+UINT WglSurfaceBytesPerPixel(D3DFORMAT format) {
+    switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+        return 4;
+    case D3DFMT_R5G6B5:
+        return 2;
+    default:
+        WebTrace("image surface format %d not supported", (int)format);
+        return 0;
+    }
+}
+
+WglVertexLayout WglParseFvf(DWORD fvf) {
+    const DWORD kPositionMask = 0x00E;  // D3DFVF_POSITION_MASK
+    const DWORD kTexCountMask = 0xF00;  // D3DFVF_TEXCOUNT_MASK
+    const DWORD kTexCountShift = 8;
+    const DWORD kTexSizeShift = 16;  // D3DFVF_TEXCOORDSIZEn bits, two per set
+    WglVertexLayout layout;
+    std::memset(&layout, 0, sizeof layout);
+    const DWORD known = kPositionMask | D3DFVF_NORMAL | D3DFVF_DIFFUSE | kTexCountMask;
+    const UINT sets = (fvf & kTexCountMask) >> kTexCountShift;
+    if ((fvf & kPositionMask) != D3DFVF_XYZ || (fvf & ~known & 0xFFFF) || sets > 8) {
+        WebTrace("vertex format 0x%x not supported", (unsigned)fvf);
+        return layout;
+    }
+    // Texture coordinate sizes of sets beyond the count must be zero.
+    if (sets < 8 && (fvf >> (kTexSizeShift + 2 * sets))) {
+        WebTrace("vertex format 0x%x not supported", (unsigned)fvf);
+        return layout;
+    }
+    UINT offset = 12;
+    layout.hasNormal = (fvf & D3DFVF_NORMAL) != 0;
+    if (layout.hasNormal) {
+        layout.normalOffset = offset;
+        offset += 12;
+    }
+    layout.hasDiffuse = (fvf & D3DFVF_DIFFUSE) != 0;
+    if (layout.hasDiffuse) {
+        layout.diffuseOffset = offset;
+        offset += 4;
+    }
+    layout.texCoordSets = sets;
+    for (UINT i = 0; i < sets; ++i) {
+        static const UINT kSizes[4] = {2, 3, 4, 1};  // D3DFVF_TEXTUREFORMAT2, 3, 4, 1
+        layout.texCoordSize[i] = kSizes[(fvf >> (kTexSizeShift + 2 * i)) & 3];
+        layout.texCoordOffset[i] = offset;
+        offset += 4 * layout.texCoordSize[i];
+    }
+    layout.size = offset;
+    layout.valid = true;
+    return layout;
+}
+
+void WglMultiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out) {
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    *out = r;
+}
+
+void WglAdjustProjection(const D3DMATRIX& projection, int width, int height, float out[16]) {
+    // A row-vector matrix has the memory layout of the column-vector matrix it
+    // equals, so it is given to GL untransposed. Appended in clip space: half a
+    // pixel right and down (pixel centres on integers, as in Direct3D), and
+    // z' = 2z - w, which maps Direct3D's [0, w] onto GL's [-w, w].
+    D3DMATRIX adjust;
+    std::memset(&adjust, 0, sizeof adjust);
+    adjust._11 = 1.0f;
+    adjust._22 = 1.0f;
+    adjust._33 = 2.0f;
+    adjust._44 = 1.0f;
+    adjust._41 = width > 0 ? 1.0f / (float)width : 0.0f;
+    adjust._42 = height > 0 ? -1.0f / (float)height : 0.0f;
+    adjust._43 = -1.0f;
+    D3DMATRIX result;
+    WglMultiply(projection, adjust, &result);
+    std::memcpy(out, result.m, sizeof result.m);
+}
+
+void WglNormalMatrix(const D3DMATRIX& m, float out[9]) {
+    // inverse(M)^T = cofactor(M) / det(M).
+    const float a = m._11, b = m._12, c = m._13;
+    const float d = m._21, e = m._22, f = m._23;
+    const float g = m._31, h = m._32, i = m._33;
+    const float cof[9] = {e * i - f * h, f * g - d * i, d * h - e * g,  //
+                          c * h - b * i, a * i - c * g, b * g - a * h,  //
+                          b * f - c * e, c * d - a * f, a * e - b * d};
+    const float det = a * cof[0] + b * cof[1] + c * cof[2];
+    for (int k = 0; k < 9; ++k) out[k] = det != 0.0f ? cof[k] / det : 0.0f;
+}
+
+void WglTriangleEdges(D3DPRIMITIVETYPE type, UINT first, UINT count, std::vector<uint32_t>* indices) {
+    indices->clear();
+    auto triangle = [indices](uint32_t a, uint32_t b, uint32_t c) {
+        const uint32_t edges[6] = {a, b, b, c, c, a};
+        indices->insert(indices->end(), edges, edges + 6);
+    };
+    switch (type) {
+    case D3DPT_TRIANGLELIST:
+        for (UINT v = 0; v + 2 < count; v += 3) triangle(first + v, first + v + 1, first + v + 2);
+        break;
+    case D3DPT_TRIANGLESTRIP:
+        for (UINT v = 0; v + 2 < count; ++v) triangle(first + v, first + v + 1, first + v + 2);
+        break;
+    case D3DPT_TRIANGLEFAN:
+        for (UINT v = 1; v + 1 < count; ++v) triangle(first, first + v, first + v + 1);
+        break;
+    default:
+        break;
+    }
+}
