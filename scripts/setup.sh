@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Korvalen needs, only those missing.
-# Usage: scripts/setup.sh run|test   (test adds the test tools)
+# Usage: scripts/setup.sh run|test|web   (test adds the test tools; web the
+# emscripten toolchain and the browser the page is tested in)
 # As root it installs with apt-get, otherwise through sudo (asking for the
 # password on a terminal); where neither works it prints the apt-get line to run.
 set -euo pipefail
@@ -11,6 +12,13 @@ packages=(cmake g++ make pkg-config libsdl2-dev libjpeg62-turbo-dev libgl-dev li
 if [ "$profile" = test ]; then
   packages+=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-utils clang libclang-rt-14-dev
             libfreetype-dev fonts-dejavu-core)
+fi
+# The browser build: emscripten (with its clang, binaryen and node modules),
+# chromium for the page's tests, npm for their driver (a nodejs that brings
+# its own npm conflicts with Debian's npm package).
+if [ "$profile" = web ]; then
+  packages=(cmake make emscripten chromium nodejs python3)
+  command -v npm >/dev/null || packages+=(npm)
 fi
 
 missing=()
