@@ -22,7 +22,7 @@ add_subdirectory(scene)
 add_subdirectory(overlay)
 add_subdirectory(screenshot)
 
-add_executable(korvalen app/main.cpp)
+add_executable(korvalen platform/web/main.cpp)
 target_link_libraries(korvalen PRIVATE
   korvalen_app korvalen_scene korvalen_overlay korvalen_screenshot korvalen_globals
   korvalen_d3dx korvalen_platform_webgl korvalen_platform_web)

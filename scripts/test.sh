@@ -48,4 +48,7 @@ echo "== Release build: the whole suite"
 configure_and_build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_TOOLS=ON || status=1
 ctest --test-dir "$root/build" -j"$jobs" --output-on-failure -LE fuzz 2>&1 | tail -n 60
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+
+echo "== The web page in headless chromium"
+bash "$root/scripts/test-web.sh" 2>&1 | tail -n 60; [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 exit $status

@@ -226,8 +226,10 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     return EM_FALSE;
 }
 
-// Yields to the browser: a task of its own (no timer clamping), or the next
-// animation frame when the presentation waits for the retrace or nothing was drawn.
+// Yields to the browser until its next animation frame, or, where the device
+// presents without waiting for the retrace, for one task of its own (no timer
+// clamping). The animation frame is also when the browser composites the
+// canvas: a frame drawn before it would never be seen.
 EM_ASYNC_JS(void, WebYield, (int toNextFrame), {
     if (toNextFrame) {
         await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
@@ -272,6 +274,8 @@ void WebPurgeMessages(HWND hwnd) {
 }
 
 void WebFramePresented(bool waitForRetrace) {
+    // The page can count frames (the tests wait for them, the benchmark times them).
+    EM_ASM({ Module['korvalenFrames'] = (Module['korvalenFrames'] || 0) + 1; });
     g_framePresented = true;
     g_waitForRetrace = waitForRetrace;
 }
@@ -316,7 +320,7 @@ BOOL WINAPI PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UI
         if (attempt == 1) break;
         // Nothing queued: the browser's turn, then what it delivered meanwhile.
         // Without a frame drawn since the last turn the loop would spin, so it
-        // waits for the next animation frame.
+        // waits for the next animation frame then too.
         const bool drawn = g_framePresented;
         g_framePresented = false;
         WebYield(!drawn || g_waitForRetrace ? 1 : 0);

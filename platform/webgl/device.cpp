@@ -166,9 +166,10 @@ HRESULT WglDevice::Init(D3DPRESENT_PARAMETERS* params) {
         if (interval != D3DPRESENT_INTERVAL_DEFAULT && interval != D3DPRESENT_INTERVAL_ONE &&
             interval != D3DPRESENT_INTERVAL_IMMEDIATE)
             return D3DERR_INVALIDCALL;
-        // Only IMMEDIATE presents without waiting; DEFAULT and ONE wait for the retrace.
-        waitForRetrace = interval != D3DPRESENT_INTERVAL_IMMEDIATE;
     }
+    // A page shows a frame at the browser's next animation frame: presenting
+    // waits for it except in full screen with IMMEDIATE (synchronization N).
+    waitForRetrace = windowed || p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
     const UINT kLargest = 1u << 16;
     if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0 || p.BackBufferWidth > kLargest ||
         p.BackBufferHeight > kLargest) {
@@ -344,7 +345,7 @@ HRESULT WglDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND de
                       height - dest.bottom, dest.right, height - dest.top, GL_COLOR_BUFFER_BIT,
                       scaled ? GL_LINEAR : GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, backFbo);
-    WebFramePresented(!windowed && waitForRetrace);
+    WebFramePresented(waitForRetrace);
     return D3D_OK;
 }
 

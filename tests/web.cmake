@@ -1,0 +1,6 @@
+# The Linux side of the browser tests (scripts/test-web.sh): the reference
+# frame the page's frame is compared with. Not a CTest test of its own.
+add_executable(web_reference_frame ${CMAKE_CURRENT_LIST_DIR}/web/reference_frame.cpp)
+target_link_libraries(web_reference_frame PRIVATE
+  korvalen_app korvalen_scene korvalen_overlay korvalen_screenshot korvalen_globals
+  korvalen_d3dx korvalen_platform_gl korvalen_platform_sdl)
