@@ -4,3 +4,9 @@ add_executable(web_reference_frame ${CMAKE_CURRENT_LIST_DIR}/web/reference_frame
 target_link_libraries(web_reference_frame PRIVATE
   korvalen_app korvalen_scene korvalen_overlay korvalen_screenshot korvalen_globals
   korvalen_d3dx korvalen_platform_gl korvalen_platform_sdl)
+
+# The browser platform's pure pieces, built natively (OpenGL ES 3 headers only).
+add_executable(web_unit_test ${CMAKE_CURRENT_LIST_DIR}/unit/web_translate_test.cpp
+  ${CMAKE_SOURCE_DIR}/platform/web/keymap.cpp ${CMAKE_SOURCE_DIR}/platform/webgl/translate.cpp)
+target_link_libraries(web_unit_test PRIVATE GTest::gtest_main)
+gtest_discover_tests(web_unit_test TEST_PREFIX web.)
