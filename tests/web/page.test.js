@@ -138,6 +138,29 @@ describe('picture', () => {
   });
 });
 
+describe('full screen', () => {
+  test('F4 rebuilds the display full screen through the Fullscreen API and back', async () => {
+    const page = await h.startFlying(browser, server);
+    try {
+      const windowed = await h.readCanvas(page);
+      const states = [];
+      for (let i = 0; i < 2; ++i) {
+        await h.tap(page, 'F4');
+        await h.frames(page, 3);
+        states.push(await page.evaluate(() => [document.fullscreenElement === canvas, canvas.width, canvas.height]));
+        // The rebuilt display draws the block again from the start pose (a new Scene's
+        // first frame turns the cubes by its initial 5 ms, so not to the pixel).
+        const share = h.nonGreyShare(await h.readCanvas(page));
+        assert.ok(Math.abs(share - h.nonGreyShare(windowed)) < 0.02, `after F4 number ${i + 1} ${share} covered`);
+      }
+      assert.deepEqual(states, [[true, 800, 600], [false, 800, 600]]);
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
 describe('camera', () => {
   // Keys move by the frame time, so these run on the real clock; the spin
   // turns the cubes meanwhile but not the measures: how much of the frame
