@@ -59,8 +59,10 @@ TEST_F(GlResources, DiscardLocksLeaveWhatPendingDrawsReadIntact) {
 }
 
 TEST_F(GlResources, DiscardStorageIsReusedOnceItsFramesAreDone) {
-    // Three recolourings a frame, as the overlay does: the storage in use
-    // settles at a few slots and stops growing.
+    // Three recolourings a frame, as the overlay does. Each frame is finished
+    // before the next, so every slot the last frame read is idle again: the
+    // storage settles at the three slots one frame needs and stops growing.
+    // (Unfinished frames would make the count depend on how far the GPU lags.)
     CreateSceneDevice();
     UseScreenProjection();
     IDirect3DVertexBuffer8* buffer = nullptr;
@@ -86,10 +88,11 @@ TEST_F(GlResources, DiscardStorageIsReusedOnceItsFramesAreDone) {
             EXPECT_EQ(Describe({0, 0, 255}), Describe(At(130, 60)));
         }
         device->Present(nullptr, nullptr, nullptr, nullptr);
+        glFinish();
         if (frame == 10)
             slotsAfterWarmUp = gl->SlotCount();
     }
-    EXPECT_GE(slotsAfterWarmUp, 3u);
+    EXPECT_EQ(3u, slotsAfterWarmUp) << "idle storage was not reused";
     EXPECT_EQ(slotsAfterWarmUp, gl->SlotCount()) << "storage kept growing after warm-up";
     EXPECT_LE(gl->SlotCount(), GlVertexBuffer::kMaxSlots);
     device->SetStreamSource(0, nullptr, 0);
