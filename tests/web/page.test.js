@@ -53,6 +53,23 @@ describe('start-up', () => {
     });
   }
 
+  // The question's mnemonics: Y gives full screen (the key press lets the browser grant it), N a window.
+  for (const [key, fullscreen] of [['KeyY', true], ['KeyN', false]]) {
+    test(`${key.slice(3)} on the keyboard answers the question`, async () => {
+      const page = await h.start(browser, server, '?clock=frozen');
+      try {
+        await h.waitForDialog(page);
+        await page.keyboard.press(key);
+        await h.frames(page, 3);
+        assert.equal(await h.dialog(page), null);
+        assert.equal(await page.evaluate(() => document.fullscreenElement === canvas), fullscreen);
+        assert.ok(h.nonGreyShare(await h.readCanvas(page)) > 0.3, 'no cubes drawn');
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
   test('a width and height in the query override data/init.txt', async () => {
     const page = await h.startFlying(browser, server, '?clock=frozen&width=640&height=400');
     try {
