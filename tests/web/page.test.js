@@ -186,16 +186,24 @@ describe('camera', () => {
     {key: 'ArrowDown', what: 'Arrow Down flies backward until the block is lost in the fog'},
     {key: 'ArrowLeft', what: 'Arrow Left turns the block out of view'},
     {key: 'PageUp', what: 'Page Up looks up past the block'},
+    {button: 'left', what: 'the left button flies forward through the block and past it', ms: 2600},
+    {button: 'right', what: 'the right button flies backward'},
   ];
   for (const m of moves) {
     test(m.what, async () => {
       const page = await h.startFlying(browser, server, '');
       try {
         const before = h.nonGreyShare(await h.readCanvas(page));
-        await page.keyboard.down(m.key);
-        await h.sleep(1600);
+        if (m.key) {
+          await page.keyboard.down(m.key);
+        } else {
+          await page.mouse.move(400, 300);
+          await page.mouse.down({button: m.button});
+        }
+        await h.sleep(m.ms || 1600);
         const during = h.nonGreyShare(await h.readCanvas(page));
-        await page.keyboard.up(m.key);
+        if (m.key) await page.keyboard.up(m.key);
+        else await page.mouse.up({button: m.button});
         assert.ok(before > 0.3, `the block covers ${before} at the start`);
         assert.ok(during < before / 3, `still ${during} of the frame covered (was ${before})`);
         // R puts the camera back.
