@@ -21,4 +21,4 @@ if [ ! -d node_modules/puppeteer-core ]; then
   PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund >/dev/null || exit 1
 fi
 KORVALEN_WEB_ROOT="$root/build-web" KORVALEN_REFERENCE_FRAME="$reference" \
-  node --test --test-reporter=spec ./*.test.js
+  node --test ./*.test.js
