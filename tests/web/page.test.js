@@ -216,6 +216,23 @@ describe('camera', () => {
     });
   }
 
+  test('Shift slows the flight: the same time backward leaves the block in view', async () => {
+    const page = await h.startFlying(browser, server, '');
+    try {
+      const before = h.nonGreyShare(await h.readCanvas(page));
+      await page.keyboard.down('Shift');
+      await page.keyboard.down('ArrowDown');
+      await h.sleep(1600);
+      const during = h.nonGreyShare(await h.readCanvas(page));
+      await page.keyboard.up('ArrowDown');
+      await page.keyboard.up('Shift');
+      // 5 units a second instead of 25: about 8 units back, the block smaller but there.
+      assert.ok(during > before / 4 && during < before, `${during} covered (was ${before})`);
+    } finally {
+      await page.close();
+    }
+  });
+
   test('a pointer-locked mouse turns the camera by its motion', async () => {
     const page = await h.startFlying(browser, server);
     try {
