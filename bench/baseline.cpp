@@ -7,13 +7,10 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
-#include <jpeglib.h>
 
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
-#include <cstring>
-#include <vector>
+
+#include "tests/support/reference_images.h"
 
 namespace {
 
@@ -49,61 +46,14 @@ struct GlyphVertex {
     float x, y, tu, tv;
 };
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-};
-
-void OnJpegError(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
-
-// RGBA pixels of a JPEG file; empty on any error.
-std::vector<unsigned char> ReadJpeg(const char* path, int* width, int* height) {
-    std::vector<unsigned char> rgba;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return rgba;
-    jpeg_decompress_struct info;
-    JpegError error;
-    info.err = jpeg_std_error(&error.mgr);
-    error.mgr.error_exit = OnJpegError;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&info);
-        std::fclose(f);
-        rgba.clear();
-        return rgba;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, f);
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    *width = int(info.output_width);
-    *height = int(info.output_height);
-    rgba.resize(size_t(*width) * *height * 4);
-    std::vector<unsigned char> row(size_t(*width) * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW rows[1] = {row.data()};
-        unsigned char* out = &rgba[size_t(info.output_scanline) * *width * 4];
-        jpeg_read_scanlines(&info, rows, 1);
-        for (int x = 0; x < *width; ++x) {
-            out[4 * x] = row[3 * x];
-            out[4 * x + 1] = row[3 * x + 1];
-            out[4 * x + 2] = row[3 * x + 2];
-            out[4 * x + 3] = 255;
-        }
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    std::fclose(f);
-    return rgba;
-}
-
 // The program loads both images as R8G8B8 textures: no alpha channel, so its
 // black colour key leaves black texels of alpha 1, and so does this.
-unsigned UploadMipmapped(const std::vector<unsigned char>& rgba, int width, int height) {
+unsigned UploadMipmapped(const RgbImage& image) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // rows of 3-byte pixels
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, image.width, image.height, 0, GL_RGB, GL_UNSIGNED_BYTE, image.rgb.data());
     pglGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -169,27 +119,18 @@ bool Baseline::Create(int width, int height, const char** error) {
     pglBufferData(GL_ARRAY_BUFFER, sizeof glyphs, glyphs, GL_STATIC_DRAW);
     pglBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    int w = 0, h = 0;
-    std::vector<unsigned char> cube = ReadJpeg("data/textura.JPG", &w, &h);
-    if (cube.empty()) {
+    // Both images read independently of the program's loader.
+    RgbImage cube, font;
+    if (!DecodeJpegFile("data/textura.JPG", &cube)) {
         *error = "cannot read data/textura.JPG";
         return false;
     }
-    cubeTexture_ = UploadMipmapped(cube, w, h);
-
-    SDL_Surface* bmp = SDL_LoadBMP("data/font.bmp");
-    SDL_Surface* rgbaFont = bmp ? SDL_ConvertSurfaceFormat(bmp, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
-    if (bmp) SDL_FreeSurface(bmp);
-    if (!rgbaFont) {
+    cubeTexture_ = UploadMipmapped(cube);
+    if (!LoadBmpFile("data/font.bmp", &font)) {
         *error = "cannot read data/font.bmp";
         return false;
     }
-    std::vector<unsigned char> font(size_t(rgbaFont->w) * rgbaFont->h * 4);
-    for (int y = 0; y < rgbaFont->h; ++y)
-        std::memcpy(&font[size_t(y) * rgbaFont->w * 4], static_cast<unsigned char*>(rgbaFont->pixels) + y * rgbaFont->pitch,
-                    size_t(rgbaFont->w) * 4);
-    fontTexture_ = UploadMipmapped(font, rgbaFont->w, rgbaFont->h);
-    SDL_FreeSurface(rgbaFont);
+    fontTexture_ = UploadMipmapped(font);
 
     // States that never change.
     const GLfloat grey[4] = {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1};

@@ -5,13 +5,15 @@
 include_directories(${CMAKE_SOURCE_DIR})
 add_compile_options(-include ${CMAKE_SOURCE_DIR}/platform/web/charconv_compat.h)
 add_subdirectory(platform/posix)
+add_library(korvalen_platform_trace STATIC platform/trace.cpp)
 add_library(korvalen_d3dx STATIC
   platform/d3dx/file_read.cpp platform/d3dx/image.cpp platform/d3dx/matrices.cpp platform/d3dx/mip_chain.cpp
   platform/d3dx/texture_from_file.cpp platform/web/image_decode.cpp)
-target_link_libraries(korvalen_d3dx PUBLIC korvalen_platform_files)
+target_link_libraries(korvalen_d3dx PUBLIC korvalen_platform_files korvalen_platform_trace)
 add_library(korvalen_platform_web STATIC
   platform/web/clock.cpp platform/web/cursor.cpp platform/web/keymap.cpp platform/web/message_box.cpp
   platform/web/messages.cpp platform/web/resources.cpp platform/web/window.cpp)
+target_link_libraries(korvalen_platform_web PUBLIC korvalen_platform_trace)
 add_library(korvalen_platform_webgl STATIC
   platform/webgl/device.cpp platform/webgl/direct3d.cpp platform/webgl/program.cpp platform/webgl/resources.cpp
   platform/webgl/translate.cpp)

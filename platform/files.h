@@ -9,6 +9,11 @@
 // Opens path for reading in binary mode ("rb"). Only a regular file is used, and
 // opening never blocks: a directory, FIFO, socket or device counts as a file
 // that cannot be opened. Null when it cannot be opened.
+// On Linux, when nothing at all stands under a name below data/ in the working
+// directory, the installed copy is opened instead: data/init.txt from
+// $XDG_CONFIG_HOME/korvalen/init.txt (else $HOME/.config/korvalen/init.txt;
+// a variable counts only when it holds an absolute path to a directory), any
+// other name from <prefix>/share/korvalen/, the executable being <prefix>/bin/korvalen.
 FILE* OpenReadFile(const char* path);
 
 // 1 when anything stands under path: a file of any kind, readable or not, a

@@ -13,6 +13,10 @@ if [ "$profile" = test ]; then
   packages+=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-utils clang libclang-rt-14-dev
             libfreetype-dev fonts-dejavu-core)
 fi
+# Installing and packaging (tests/install.cmake): validators, CPack's dpkg-shlibdeps, lintian, the icon's zlib.
+if [ "$profile" = test ]; then
+  packages+=(desktop-file-utils appstream lintian dpkg-dev zlib1g-dev man-db)
+fi
 # The browser build: emscripten (with its clang, binaryen and node modules),
 # chromium for the page's tests, npm for their driver (a nodejs that brings
 # its own npm conflicts with Debian's npm package).

@@ -1,15 +1,10 @@
 # Tests of the D3DX helpers: decoding, filtering and matrices as pure functions
 # (unit), and the texture from a file through the recording device (contract).
-add_library(korvalen_d3dx_fixtures STATIC unit/d3dx_fixtures.cpp)
-target_link_libraries(korvalen_d3dx_fixtures PUBLIC JPEG::JPEG)
-
 add_executable(d3dx_unit_test unit/d3dx_decode_test.cpp unit/d3dx_filter_test.cpp unit/d3dx_matrix_test.cpp)
-target_link_libraries(d3dx_unit_test PRIVATE korvalen_d3dx korvalen_d3dx_fixtures GTest::gtest_main)
+target_link_libraries(d3dx_unit_test PRIVATE korvalen_d3dx korvalen_test_support GTest::gtest_main)
 gtest_discover_tests(d3dx_unit_test TEST_PREFIX "d3dx.")
 
-if(TARGET korvalen_recording_device)
-  add_executable(d3dx_contract_test contract/d3dx_texture_test.cpp)
-  target_link_libraries(d3dx_contract_test PRIVATE
-    korvalen_d3dx korvalen_d3dx_fixtures korvalen_recording_device GTest::gtest_main)
-  gtest_discover_tests(d3dx_contract_test TEST_PREFIX "d3dx.")
-endif()
+add_executable(d3dx_contract_test contract/d3dx_texture_test.cpp)
+target_link_libraries(d3dx_contract_test PRIVATE
+  korvalen_d3dx korvalen_test_support korvalen_recording_device GTest::gtest_main)
+gtest_discover_tests(d3dx_contract_test TEST_PREFIX "d3dx.")

@@ -14,11 +14,9 @@ target_link_libraries(gl_device_test PRIVATE
 gtest_discover_tests(gl_device_test TEST_PREFIX gl. PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
 
 # SDL on X11 keeps a D-Bus connection LeakSanitizer reports (tests/lsan.supp).
-find_package(X11)
-if(X11_FOUND)
-  add_executable(gl_desktop_test device/gl_desktop_test.cpp)
-  target_link_libraries(gl_desktop_test PRIVATE
-    korvalen_platform_gl korvalen_platform_sdl X11::X11 GTest::gtest_main)
-  gtest_discover_tests(gl_desktop_test TEST_PREFIX gl.
-    PROPERTIES TIMEOUT 60 ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
-endif()
+find_package(X11 REQUIRED)
+add_executable(gl_desktop_test device/gl_desktop_test.cpp)
+target_link_libraries(gl_desktop_test PRIVATE
+  korvalen_platform_gl korvalen_platform_sdl X11::X11 GTest::gtest_main)
+gtest_discover_tests(gl_desktop_test TEST_PREFIX gl.
+  PROPERTIES TIMEOUT 60 ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")

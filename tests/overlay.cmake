@@ -1,11 +1,6 @@
-# Tests of the overlay: texture holder, bitmap font and overlay texts, and the
-# recording device they (and the other areas' contract tests) run against.
-add_executable(overlay_recording_device_test contract/overlay_recording_device_test.cpp)
-target_link_libraries(overlay_recording_device_test PRIVATE korvalen_recording_device GTest::gtest_main)
-gtest_discover_tests(overlay_recording_device_test TEST_PREFIX overlay.)
+# Tests of the overlay: texture holder, bitmap font and overlay texts.
 
-file(GLOB overlay_unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/overlay_*.cpp)
-add_executable(overlay_unit_test ${overlay_unit_sources})
+add_executable(overlay_unit_test unit/overlay_rate_text_test.cpp)
 target_link_libraries(overlay_unit_test PRIVATE korvalen_overlay GTest::gtest_main)
 gtest_discover_tests(overlay_unit_test TEST_PREFIX overlay.)
 
@@ -14,7 +9,7 @@ gtest_discover_tests(overlay_unit_test TEST_PREFIX overlay.)
 add_executable(overlay_contract_test
   contract/overlay_texture_holder_test.cpp contract/overlay_bitmap_font_test.cpp contract/overlay_help_test.cpp)
 target_link_libraries(overlay_contract_test PRIVATE
-  korvalen_overlay korvalen_d3dx korvalen_globals korvalen_recording_device GTest::gtest_main)
+  korvalen_overlay korvalen_d3dx korvalen_globals korvalen_recording_device korvalen_test_support GTest::gtest_main)
 gtest_discover_tests(overlay_contract_test TEST_PREFIX overlay.)
 
 # The font on the real OpenGL device, offscreen, with the shipped atlas.
@@ -22,6 +17,6 @@ add_executable(overlay_device_test device/overlay_text_device_test.cpp)
 target_compile_definitions(overlay_device_test PRIVATE OVERLAY_FONT_PATH="${CMAKE_SOURCE_DIR}/data/font.bmp")
 target_link_libraries(overlay_device_test PRIVATE
   korvalen_overlay korvalen_d3dx korvalen_globals korvalen_platform_gl korvalen_platform_sdl
-  PkgConfig::SDL2 GTest::gtest_main)
+  korvalen_test_support PkgConfig::SDL2 GTest::gtest_main)
 gtest_discover_tests(overlay_device_test TEST_PREFIX overlay.
   PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY=;KORVALEN_GL_CHECK=1")

@@ -9,7 +9,7 @@ set(scene_device_libraries
 add_executable(scene_frame_test ${CMAKE_CURRENT_LIST_DIR}/device/scene_frame_test.cpp)
 target_compile_definitions(scene_frame_test PRIVATE KORVALEN_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
 target_link_libraries(scene_frame_test PRIVATE
-  ${scene_device_libraries} PkgConfig::SDL2 JPEG::JPEG GTest::gtest_main)
+  ${scene_device_libraries} korvalen_test_support PkgConfig::SDL2 GTest::gtest_main)
 gtest_discover_tests(scene_frame_test TEST_PREFIX scene.device.
   PROPERTIES TIMEOUT 120 ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
 
@@ -39,7 +39,8 @@ exit $status
 
 add_executable(app_display_cycle_test ${CMAKE_CURRENT_LIST_DIR}/x11/app_display_cycle_test.cpp)
 target_compile_definitions(app_display_cycle_test PRIVATE KORVALEN_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
-target_link_libraries(app_display_cycle_test PRIVATE ${scene_device_libraries} PkgConfig::SDL2 GTest::gtest_main)
+target_link_libraries(app_display_cycle_test PRIVATE
+  ${scene_device_libraries} korvalen_test_support PkgConfig::SDL2 GTest::gtest_main)
 add_test(NAME app.x11.AppDisplayCycle.FiftyRebuildsInARowBetweenWindowAndFullScreen
   COMMAND sh ${CMAKE_CURRENT_BINARY_DIR}/app_display_cycle_x11.sh $<TARGET_FILE:app_display_cycle_test>)
 # SDL on X11 keeps a D-Bus connection LeakSanitizer reports (tests/lsan.supp).

@@ -1,9 +1,11 @@
 # Tests of the Win32-shaped layer over SDL2: resources without video (unit),
 # translation and synchronous messages on SDL's offscreen driver with pushed
-# events (device), and boxes, cursor and placement on a real X display (x11).
+# events (window), and boxes, cursor and placement on a real X display (x11).
 
 # Icon 101 regenerates to the committed include.
 add_executable(sdl_icon_generator ${CMAKE_SOURCE_DIR}/tools/make_icon.cpp)
+find_package(ZLIB REQUIRED)  # the generator also writes the PNGs of the installed icon
+target_link_libraries(sdl_icon_generator PRIVATE ZLIB::ZLIB)
 add_test(NAME sdl.icon_regenerates_committed_bytes
   COMMAND sh -c "\"$1\" \"$2\" && cmp \"$2\" \"$3\"" sh
     $<TARGET_FILE:sdl_icon_generator> ${CMAKE_CURRENT_BINARY_DIR}/icon101.inc
@@ -14,9 +16,9 @@ target_link_libraries(sdl_unit_test PRIVATE korvalen_platform_sdl GTest::gtest_m
 gtest_discover_tests(sdl_unit_test TEST_PREFIX sdl.)
 
 # No X server for these: offscreen video, and no display for message boxes.
-add_executable(sdl_device_test ${CMAKE_CURRENT_SOURCE_DIR}/device/sdl_messages_test.cpp)
-target_link_libraries(sdl_device_test PRIVATE korvalen_platform_sdl GTest::gtest_main)
-gtest_discover_tests(sdl_device_test TEST_PREFIX sdl.
+add_executable(sdl_window_test ${CMAKE_CURRENT_SOURCE_DIR}/window/sdl_messages_test.cpp)
+target_link_libraries(sdl_window_test PRIVATE korvalen_platform_sdl GTest::gtest_main)
+gtest_discover_tests(sdl_window_test TEST_PREFIX sdl.
   PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY=")
 
 # On the X display the test command provides (DISPLAY); they fail without one.

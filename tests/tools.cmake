@@ -1,11 +1,6 @@
-# Tests of the data generators and of the data files they made: regeneration gives the
-# committed bytes, and the committed files load and keep the layout the program relies on.
-include_guard(GLOBAL)
-if(NOT KORVALEN_TOOLS)
-  return()
-endif()
-include(GoogleTest)
-
+# Tests of the data generators (built with KORVALEN_TOOLS) and of the data files they
+# made: regeneration gives the committed bytes, and the committed files load and keep
+# the layout the program relies on.
 foreach(pair "make_font;font.bmp" "make_texture;textura.JPG")
   list(GET pair 0 generator)
   list(GET pair 1 file)
@@ -19,5 +14,5 @@ endforeach()
 
 add_executable(tools_data_test ${CMAKE_SOURCE_DIR}/tests/tools/data_files_test.cpp)
 target_compile_definitions(tools_data_test PRIVATE KORVALEN_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
-target_link_libraries(tools_data_test PRIVATE GTest::gtest_main PkgConfig::SDL2 JPEG::JPEG)
+target_link_libraries(tools_data_test PRIVATE korvalen_test_support GTest::gtest_main)
 gtest_discover_tests(tools_data_test TEST_PREFIX tools.)

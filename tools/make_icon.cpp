@@ -1,7 +1,11 @@
 // Generates icon resource 101 of the program: a slate-blue cube in grey fog on
 // a rounded square, as a 32 x 32 and a 16 x 16 image of 16 colours with a
-// transparency mask, written as a C++ include. Same output on every run.
+// transparency mask, written as a C++ include; or the same picture at any size
+// as a palette PNG for the desktop's icon theme. Same output on every run.
+#include <zlib.h>
+
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -178,12 +182,81 @@ void WriteImage(FILE* f, const Image& image)
     WriteBytes(f, name, mask);
 }
 
+// PNG, big-endian fields.
+void PutBig32(std::vector<unsigned char>& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back((unsigned char)(v >> shift));
+}
+
+void PutChunk(std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data)
+{
+    PutBig32(png, (uint32_t)data.size());
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, png.data() + start, (uInt)(png.size() - start));
+    PutBig32(png, (uint32_t)crc);
+}
+
+// An 8-bit palette PNG of the 16 colours; index 0 fully transparent (tRNS), the
+// others opaque. Rows unfiltered, compressed by zlib at its best level.
+int WritePng(const char* path, const Image& image)
+{
+    const int size = image.size;
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header;
+    PutBig32(header, size);
+    PutBig32(header, size);
+    header.insert(header.end(), {8, 3, 0, 0, 0});  // depth 8, palette, deflate, no filter, no interlace
+    PutChunk(png, "IHDR", header);
+    std::vector<unsigned char> palette;
+    for (const auto& c : kPalette)
+        palette.insert(palette.end(), c, c + 3);
+    PutChunk(png, "PLTE", palette);
+    PutChunk(png, "tRNS", {0x00});
+    std::vector<unsigned char> raw;
+    for (int y = 0; y < size; ++y) {
+        raw.push_back(0);  // filter type None
+        for (int x = 0; x < size; ++x)
+            raw.push_back((unsigned char)(image.masked[y * size + x] ? 0 : image.index[y * size + x]));
+    }
+    uLongf packedSize = compressBound((uLong)raw.size());
+    std::vector<unsigned char> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), (uLong)raw.size(), Z_BEST_COMPRESSION) != Z_OK) {
+        std::fprintf(stderr, "make_icon: zlib failed\n");
+        return 0;
+    }
+    packed.resize(packedSize);
+    PutChunk(png, "IDAT", packed);
+    PutChunk(png, "IEND", {});
+    FILE* f = std::fopen(path, "wb");
+    if (!f) {
+        std::perror(path);
+        return 0;
+    }
+    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    if (std::fclose(f) != 0 || !ok) {
+        std::perror(path);
+        return 0;
+    }
+    return 1;
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3) {
+        const int size = std::atoi(argv[2]);
+        if (size < 16 || size > 1024) {
+            std::fprintf(stderr, "make_icon: size %s is not 16 to 1024\n", argv[2]);
+            return 2;
+        }
+        return WritePng(argv[1], Render(size)) ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.inc\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTPUT.inc | %s OUTPUT.png SIZE\n", argv[0], argv[0]);
         return 2;
     }
     FILE* f = std::fopen(argv[1], "wb");

@@ -1,15 +1,20 @@
 // D3DXCreateTextureFromFileExA: file -> decoded image -> colour key -> size ->
 // box-filtered mip chain, written level by level through the device interface.
-// Box filtering is the only filter provided; other filters are refused.
+// Box filtering is the only filter provided; other filters are refused (traced).
 #include <new>
 
 #include "platform/d3dx/d3dx_private.h"
 #include "platform/d3dx8.h"
+#include "platform/trace.h"
 
 namespace {
 
 bool IsBoxFilter(DWORD filter) {
-    return filter == D3DX_FILTER_BOX || filter == D3DX_DEFAULT;
+    if (filter == D3DX_FILTER_BOX || filter == D3DX_DEFAULT) {
+        return true;
+    }
+    TraceUnhandled(kTraceD3dx, "texture filter (box only)", filter);
+    return false;
 }
 
 // R8G8B8 has no alpha for the colour key and is not a texture format devices
@@ -25,6 +30,7 @@ bool ChooseFormat(D3DFORMAT requested, D3DFORMAT* chosen) {
         *chosen = D3DFMT_X8R8G8B8;
         return true;
     default:
+        TraceUnhandled(kTraceD3dx, "texture format", requested);
         return false;
     }
 }
@@ -135,6 +141,7 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, LPCSTR src
         hr = E_OUTOFMEMORY;
     }
     if (FAILED(hr)) {
+        Trace(kTraceD3dx, "texture from %s: 0x%08x", srcFile, (unsigned)hr);
         if (created != nullptr) {
             created->Release();
         }

@@ -1,34 +1,24 @@
 // IDirect3D8 over SDL and OpenGL: the entry point, the desktop's display mode
-// and device creation. The device itself lives in device.cpp.
+// and device creation. The device itself is device.cpp and the files it names.
 #include <new>
 
 #include "platform/gl/gl_private.h"
 #include "platform/sdl/sdl_backend.h"
 
-// Direct3D 8 is missing where OpenGL is. SDL counts library loads, so this
-// one also keeps the library for the rest of the process, whatever windows
-// come and go.
-static bool LoadOpenGlOnce() {
-    static const bool loaded = [] {
-        if (SDL_GL_LoadLibrary(nullptr) == 0)
-            return true;
-        GlTrace("Direct3DCreate8: no OpenGL library: %s", SDL_GetError());
-        return false;
-    }();
-    return loaded;
-}
-
 IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION) {
-        GlTrace("Direct3DCreate8: SDK version %u, expected %u", sdkVersion, (UINT)D3D_SDK_VERSION);
+        Trace(kTraceGl, "Direct3DCreate8: SDK version %u, expected %u", sdkVersion, (UINT)D3D_SDK_VERSION);
         return nullptr;
     }
     if (!SdlVideoInit()) {
-        GlTrace("Direct3DCreate8: no display");
+        Trace(kTraceGl, "Direct3DCreate8: no display");
         return nullptr;
     }
-    if (!LoadOpenGlOnce())
+    // Direct3D 8 is missing where OpenGL is.
+    if (!SdlLoadOpenGl()) {
+        Trace(kTraceGl, "Direct3DCreate8: no OpenGL library");
         return nullptr;
+    }
     return new (std::nothrow) GlDirect3D();
 }
 
@@ -50,7 +40,7 @@ HRESULT GlDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
         return D3DERR_INVALIDCALL;
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode((int)adapter, &desktop) != 0) {
-        GlTrace("GetAdapterDisplayMode: %s", SDL_GetError());
+        Trace(kTraceGl, "GetAdapterDisplayMode: %s", SDL_GetError());
         return D3DERR_NOTAVAILABLE;
     }
     mode->Width = (UINT)desktop.w;
@@ -68,7 +58,7 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focus
     if (!params || adapter != D3DADAPTER_DEFAULT)
         return D3DERR_INVALIDCALL;
     if (deviceType != D3DDEVTYPE_HAL) {
-        GlTraceUnhandled("device type", deviceType);
+        TraceUnhandled(kTraceGl, "device type", deviceType);
         return D3DERR_NOTAVAILABLE;
     }
     // Exactly one way of vertex processing; both run the same fixed-function

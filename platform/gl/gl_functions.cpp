@@ -1,53 +1,14 @@
-// OpenGL entry points beyond 1.1, the debug trace and the GL error check of
-// the Direct3D 8 backend. Nothing here draws.
-#include <cstdarg>
+// OpenGL entry points beyond 1.1 and the GL error check of the Direct3D 8
+// backend. Nothing here draws; the trace is platform/trace.cpp.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/gl/gl_private.h"
 
 GlFunctions g_gl;
-bool g_glCheck = [] {
-    const char* value = getenv("KORVALEN_GL_CHECK");
-    return value && value[0] && strcmp(value, "0") != 0;
-}();
+bool g_glCheck = EnvironmentSwitch("KORVALEN_GL_CHECK");
 
 static unsigned s_glErrors;
-
-bool GlTraceOn() {
-    static const bool on = [] {
-        const char* value = getenv("KORVALEN_TRACE");
-        return value && value[0] && strcmp(value, "0") != 0;
-    }();
-    return on;
-}
-
-void GlTrace(const char* format, ...) {
-    if (!GlTraceOn())
-        return;
-    va_list args;
-    va_start(args, format);
-    fputs("korvalen gl: ", stderr);
-    vfprintf(stderr, format, args);
-    fputc('\n', stderr);
-    va_end(args);
-}
-
-void GlTraceUnhandled(const char* what, DWORD value) {
-    // A fixed table: reporting must not allocate on the draw path.
-    static struct {
-        const char* what;
-        DWORD value;
-    } reported[64];
-    static size_t count;
-    for (size_t i = 0; i < count; ++i)
-        if (reported[i].what == what && reported[i].value == value)
-            return;
-    if (count < sizeof reported / sizeof reported[0])
-        reported[count++] = {what, value};
-    GlTrace("unhandled %s %lu (0x%lx)", what, (unsigned long)value, (unsigned long)value);
-}
 
 void GlCheckErrorsAt(const char* where) {
     for (GLenum error; (error = glGetError()) != GL_NO_ERROR;) {
@@ -64,7 +25,7 @@ template <typename T>
 static bool Load(T* function, const char* name, bool required) {
     *function = reinterpret_cast<T>(SDL_GL_GetProcAddress(name));
     if (!*function && required)
-        GlTrace("required entry point %s missing", name);
+        Trace(kTraceGl, "required entry point %s missing", name);
     return *function || !required;
 }
 

@@ -1,10 +1,13 @@
 // Private header of the Direct3D 8 backend over OpenGL: the classes behind
 // the d3d8.h interfaces, the GL entry points it loads, enum translation and
-// the debug trace. Never included by application code.
+// the GL error check. Never included by application code.
 #pragma once
 
 // d3d8.h first: win32.h defines APIENTRY, which the GL headers then keep.
 #include "platform/d3d8.h"
+#include "platform/gl/d3d8_defaults.h"
+#include "platform/gl/state_groups.h"
+#include "platform/trace.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -15,13 +18,8 @@
 #include <vector>
 
 // ---------------------------------------------------------------------------
-// Trace and GL error checks (both off by default)
+// GL error checks (off by default); the trace is platform/trace.h.
 
-// KORVALEN_TRACE=1: requested-against-obtained and unhandled values on stderr.
-bool GlTraceOn();
-void GlTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Reports an unhandled enum value once per (what, value) pair.
-void GlTraceUnhandled(const char* what, DWORD value);
 // KORVALEN_GL_CHECK=1: glGetError after each GL batch; errors are traced
 // and counted so tests can assert that none occurred.
 extern bool g_glCheck;
@@ -127,6 +125,8 @@ GlVertexLayout GlParseFvf(DWORD fvf);
 void GlAdjustProjection(const D3DMATRIX& projection, int width, int height, bool zeroToOneDepth, float out[16]);
 // out = a . b in Direct3D's row-vector convention.
 void GlMultiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out);
+// A D3DCOLOR (A, R, G, B bytes of a word) as OpenGL's R, G, B, A in [0, 1].
+void GlColorToFloats(D3DCOLOR color, float out[4]);
 
 // ---------------------------------------------------------------------------
 // Objects
@@ -390,38 +390,33 @@ public:
     static constexpr DWORD kMaxStageStates = 32;
     static constexpr DWORD kMaxLights = 8;
 
-    // Dirty groups, applied in this order at the next draw.
+    // Dirty groups, one bit each, applied in the order of state_groups.h at
+    // the next draw.
     enum DirtyBit {
-        kDirtyDepth,
-        kDirtyCull,
-        kDirtyFill,
-        kDirtyShade,
-        kDirtyBlend,
-        kDirtyAlphaTest,
-        kDirtyFog,
-        kDirtyLighting,
-        kDirtyAmbient,
-        kDirtyMaterial,
-        kDirtyLights,
-        kDirtyModelview,
-        kDirtyProjection,
-        kDirtyStages,
-        kDirtySamplers,
-        kDirtyTextures,
-        kDirtyVertexArrays,
+#define KORVALEN_GL_DIRTY_BIT(group, renderStates, stageStates) kDirty##group,
+        KORVALEN_GL_STATE_GROUPS(KORVALEN_GL_DIRTY_BIT)
+#undef KORVALEN_GL_DIRTY_BIT
         kDirtyCount
     };
+    typedef uint32_t DirtyMask;
+    static_assert(kDirtyCount <= 8 * sizeof(DirtyMask), "more dirty groups than bits in the dirty mask");
+    static constexpr DirtyMask kAllDirty = ~DirtyMask(0) >> (8 * sizeof(DirtyMask) - kDirtyCount);
     typedef void (*ApplyFunction)(GlDevice& device);
+    static constexpr uint8_t kNoGroup = 0xFF; // a state that is recorded only
 
 private:
     friend struct GlDeviceApply;
+    // The dirty group a render state or stage state belongs to; kNoGroup for
+    // the states that are recorded only.
+    static uint8_t RenderStateGroup(DWORD state);
+    static uint8_t StageStateGroup(DWORD type);
 
     bool CreateContext(const D3DPRESENT_PARAMETERS& params, GLsizei* samples);
     bool EnterFullScreen(const D3DPRESENT_PARAMETERS& params);
     void LeaveFullScreen();
     void SetDefaults(const D3DPRESENT_PARAMETERS& params);
     D3DMATRIX* TransformSlot(D3DTRANSFORMSTATETYPE state);
-    void MarkDirty(DirtyBit bit) { dirty |= 1u << bit; }
+    void MarkDirty(DirtyBit bit) { dirty |= DirtyMask(1) << bit; }
     void ApplyDirty();
     void DisplayBounds(SDL_Rect* bounds, D3DDISPLAYMODE* mode);
     void SetCap(GLenum cap, bool* shadow, bool on);
@@ -458,7 +453,7 @@ private:
     UINT streamStride;
     DWORD fvf;
     GlVertexLayout layout;
-    uint32_t dirty;
+    DirtyMask dirty;
 
     // What GL has been given, to skip redundant calls.
     struct Shadow {

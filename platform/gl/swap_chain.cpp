@@ -1,18 +1,12 @@
 // The swap chain: the back buffer as framebuffer objects of the requested
 // size, format and sample count, presented by a scaled blit to the window;
-// the presented image kept as the front buffer; frame fences; the desktop
-// read back for the front-buffer copy. No Direct3D state lives here.
+// the presented image kept as the front buffer; frame fences. No Direct3D
+// state lives here; GetFrontBuffer and the desktop read are front_buffer.cpp.
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "platform/gl/gl_private.h"
-
-#ifdef KORVALEN_HAVE_X11
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#endif
 
 GlSwapChain::GlSwapChain()
     : window(nullptr), width(0), height(0), colorFormat(0), depthFormat(0), samples(0),
@@ -77,13 +71,13 @@ HRESULT GlSwapChain::Create(SDL_Window* newWindow, const D3DPRESENT_PARAMETERS& 
         ok = g_gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     if (!ok) {
-        GlTrace("back buffer %d x %d, format 0x%x, depth 0x%x, %d samples: not available", width, height,
-                colorFormat, depthFormat, (int)samples);
+        Trace(kTraceGl, "back buffer %d x %d, format 0x%x, depth 0x%x, %d samples: not available", width, height,
+              colorFormat, depthFormat, (int)samples);
         Destroy();
         return D3DERR_NOTAVAILABLE;
     }
 
-    if (GlTraceOn()) {
+    if (TraceOn()) {
         GLint r = 0, g = 0, b = 0, a = 0, z = 0, obtained = 0;
         g_gl.BindRenderbuffer(GL_RENDERBUFFER, samples ? msaaColor : color[0]);
         g_gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_RED_SIZE, &r);
@@ -95,9 +89,10 @@ HRESULT GlSwapChain::Create(SDL_Window* newWindow, const D3DPRESENT_PARAMETERS& 
             g_gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
             g_gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_DEPTH_SIZE, &z);
         }
-        GlTrace("back buffer: requested %d x %d format %d depth %d samples %d; got R%dG%dB%dA%d depth %d, %d samples",
-                width, height, (int)p.BackBufferFormat, p.EnableAutoDepthStencil ? (int)p.AutoDepthStencilFormat : 0,
-                (int)samples, r, g, b, a, z, obtained);
+        Trace(kTraceGl,
+              "back buffer: requested %d x %d format %d depth %d samples %d; got R%dG%dB%dA%d depth %d, %d samples",
+              width, height, (int)p.BackBufferFormat, p.EnableAutoDepthStencil ? (int)p.AutoDepthStencilFormat : 0,
+              (int)samples, r, g, b, a, z, obtained);
     }
 
     // Nothing presented yet: the front buffer is black.
@@ -328,63 +323,3 @@ void GlFrameFences::Wait(uint64_t frame, uint64_t currentFrame) {
     if (fences[i] && fenceFrames[i] == frame)
         WaitFence(fences[i]);
 }
-
-#ifdef KORVALEN_HAVE_X11
-static bool s_xFailed;
-
-static int NoteXError(Display*, XErrorEvent*) {
-    s_xFailed = true;
-    return 0;
-}
-
-bool GlReadDesktop(SDL_Window* window, const SDL_Rect& bounds, BYTE* dest, UINT pitch) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    Display* display = info.info.x11.display;
-    // Xlib's default handler ends the program on an error: catch it instead.
-    XSync(display, False);
-    s_xFailed = false;
-    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(NoteXError);
-    XImage* image = XGetImage(display, DefaultRootWindow(display), bounds.x, bounds.y, (unsigned)bounds.w,
-                              (unsigned)bounds.h, AllPlanes, ZPixmap);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    if (!image || s_xFailed) {
-        if (image)
-            XDestroyImage(image);
-        GlTrace("desktop: XGetImage failed");
-        return false;
-    }
-    bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
-                  image->blue_mask == 0xFF && image->byte_order == LSBFirst;
-    for (int y = 0; y < bounds.h; ++y) {
-        BYTE* out = dest + (size_t)y * pitch;
-        if (direct) {
-            memcpy(out, image->data + (size_t)y * image->bytes_per_line, (size_t)bounds.w * 4);
-            continue;
-        }
-        for (int x = 0; x < bounds.w; ++x) {
-            unsigned long pixel = XGetPixel(image, x, y);
-            unsigned long masks[3] = {image->blue_mask, image->green_mask, image->red_mask};
-            for (int c = 0; c < 3; ++c) {
-                unsigned long mask = masks[c];
-                if (!mask) {
-                    out[4 * x + c] = 0;
-                    continue;
-                }
-                int shift = __builtin_ctzl(mask);
-                unsigned long top = mask >> shift;
-                out[4 * x + c] = (BYTE)(((pixel & mask) >> shift) * 255 / top);
-            }
-        }
-    }
-    XDestroyImage(image);
-    return true;
-}
-#else
-bool GlReadDesktop(SDL_Window*, const SDL_Rect&, BYTE*, UINT) {
-    return false;
-}
-#endif

@@ -61,7 +61,7 @@ HRESULT GlTexture::Init() {
         glTexImage2D(GL_TEXTURE_2D, (GLint)i, (GLint)pixel.internalFormat, (GLsizei)levels[i].width,
                      (GLsizei)levels[i].height, 0, pixel.format, pixel.type, memory.get() + levels[i].offset);
     if (glGetError() != GL_NO_ERROR) {
-        GlTrace("texture %u x %u, %u levels, format %d: no storage", width, height, count, (int)format);
+        Trace(kTraceGl, "texture %u x %u, %u levels, format %d: no storage", width, height, count, (int)format);
         return D3DERR_OUTOFVIDEOMEMORY;
     }
     return D3D_OK;

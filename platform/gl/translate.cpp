@@ -22,7 +22,7 @@ GlPixelFormat GlTextureFormat(D3DFORMAT format) {
     case D3DFMT_X1R5G5B5:
         return {GL_RGB5, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2};
     default:
-        GlTraceUnhandled("texture format", format);
+        TraceUnhandled(kTraceGl, "texture format", format);
         return {0, 0, 0, 0};
     }
 }
@@ -34,7 +34,7 @@ GlPixelFormat GlSurfaceFormat(D3DFORMAT format) {
     case D3DFMT_R5G6B5:
         return GlTextureFormat(format);
     default:
-        GlTraceUnhandled("image surface format", format);
+        TraceUnhandled(kTraceGl, "image surface format", format);
         return {0, 0, 0, 0};
     }
 }
@@ -55,7 +55,7 @@ GLenum GlColorBufferFormat(D3DFORMAT format) {
     case D3DFMT_A1R5G5B5:
         return GL_RGB5_A1;
     default:
-        GlTraceUnhandled("back buffer format", format);
+        TraceUnhandled(kTraceGl, "back buffer format", format);
         return 0;
     }
 }
@@ -69,7 +69,7 @@ GLenum GlDepthBufferFormat(D3DFORMAT format) {
     case D3DFMT_D24S8:
         return GL_DEPTH24_STENCIL8;
     default:
-        GlTraceUnhandled("depth format", format);
+        TraceUnhandled(kTraceGl, "depth format", format);
         return 0;
     }
 }
@@ -84,7 +84,7 @@ D3DFORMAT GlDisplayFormat(int bitsPerPixel) {
     case 15:
         return D3DFMT_X1R5G5B5;
     default:
-        GlTraceUnhandled("display bits per pixel", (DWORD)bitsPerPixel);
+        TraceUnhandled(kTraceGl, "display bits per pixel", (DWORD)bitsPerPixel);
         return D3DFMT_UNKNOWN;
     }
 }
@@ -114,7 +114,7 @@ GLenum GlBlendFactor(DWORD blend) {
     case D3DBLEND_SRCALPHASAT:
         return GL_SRC_ALPHA_SATURATE;
     default:
-        GlTraceUnhandled("blend factor", blend);
+        TraceUnhandled(kTraceGl, "blend factor", blend);
         return GL_ONE;
     }
 }
@@ -138,7 +138,7 @@ GLenum GlCompareFunc(DWORD func) {
     case D3DCMP_ALWAYS:
         return GL_ALWAYS;
     default:
-        GlTraceUnhandled("compare function", func);
+        TraceUnhandled(kTraceGl, "compare function", func);
         return GL_LEQUAL;
     }
 }
@@ -152,7 +152,7 @@ GLenum GlPolygonMode(DWORD fill) {
     case D3DFILL_SOLID:
         return GL_FILL;
     default:
-        GlTraceUnhandled("fill mode", fill);
+        TraceUnhandled(kTraceGl, "fill mode", fill);
         return GL_FILL;
     }
 }
@@ -164,7 +164,7 @@ GLenum GlShadeModel(DWORD shade) {
     case D3DSHADE_GOURAUD:
         return GL_SMOOTH;
     default:
-        GlTraceUnhandled("shade mode", shade);
+        TraceUnhandled(kTraceGl, "shade mode", shade);
         return GL_SMOOTH;
     }
 }
@@ -181,7 +181,7 @@ GLenum GlCullFace(DWORD cull) {
     case D3DCULL_CCW:
         return GL_FRONT;
     default:
-        GlTraceUnhandled("cull mode", cull);
+        TraceUnhandled(kTraceGl, "cull mode", cull);
         return GL_FRONT;
     }
 }
@@ -197,7 +197,7 @@ GLenum GlFogMode(DWORD fog) {
     case D3DFOG_LINEAR:
         return GL_LINEAR;
     default:
-        GlTraceUnhandled("fog mode", fog);
+        TraceUnhandled(kTraceGl, "fog mode", fog);
         return 0;
     }
 }
@@ -210,7 +210,7 @@ GLenum GlCombineOp(DWORD op) {
     case D3DTOP_MODULATE:
         return GL_MODULATE;
     default:
-        GlTraceUnhandled("texture operation", op);
+        TraceUnhandled(kTraceGl, "texture operation", op);
         return GL_MODULATE;
     }
 }
@@ -218,7 +218,7 @@ GLenum GlCombineOp(DWORD op) {
 GLenum GlCombineSource(DWORD arg) {
     // Modifier bits (complement, alpha replicate) are not supported.
     if (arg & ~0xFu)
-        GlTraceUnhandled("texture argument modifier", arg & ~0xFu);
+        TraceUnhandled(kTraceGl, "texture argument modifier", arg & ~0xFu);
     switch (arg & 0xF) {
     case D3DTA_DIFFUSE:
         return GL_PRIMARY_COLOR;
@@ -227,7 +227,7 @@ GLenum GlCombineSource(DWORD arg) {
     case D3DTA_TEXTURE:
         return GL_TEXTURE;
     default:
-        GlTraceUnhandled("texture argument", arg);
+        TraceUnhandled(kTraceGl, "texture argument", arg);
         return GL_PREVIOUS;
     }
 }
@@ -237,7 +237,7 @@ GLenum GlMinFilter(DWORD minFilter, DWORD mipFilter) {
     // into one minification filter.
     bool linear = minFilter == D3DTEXF_LINEAR;
     if (minFilter != D3DTEXF_POINT && minFilter != D3DTEXF_LINEAR)
-        GlTraceUnhandled("min filter", minFilter);
+        TraceUnhandled(kTraceGl, "min filter", minFilter);
     switch (mipFilter) {
     case D3DTEXF_NONE:
         return linear ? GL_LINEAR : GL_NEAREST;
@@ -246,7 +246,7 @@ GLenum GlMinFilter(DWORD minFilter, DWORD mipFilter) {
     case D3DTEXF_LINEAR:
         return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     default:
-        GlTraceUnhandled("mip filter", mipFilter);
+        TraceUnhandled(kTraceGl, "mip filter", mipFilter);
         return linear ? GL_LINEAR : GL_NEAREST;
     }
 }
@@ -258,7 +258,7 @@ GLenum GlMagFilter(DWORD magFilter) {
     case D3DTEXF_LINEAR:
         return GL_LINEAR;
     default:
-        GlTraceUnhandled("mag filter", magFilter);
+        TraceUnhandled(kTraceGl, "mag filter", magFilter);
         return GL_LINEAR;
     }
 }
@@ -272,7 +272,7 @@ GLenum GlAddressMode(DWORD address) {
     case D3DTADDRESS_CLAMP:
         return GL_CLAMP_TO_EDGE;
     default:
-        GlTraceUnhandled("texture address mode", address);
+        TraceUnhandled(kTraceGl, "texture address mode", address);
         return GL_REPEAT;
     }
 }
@@ -293,7 +293,7 @@ GLenum GlPrimitiveMode(D3DPRIMITIVETYPE type) {
         return GL_TRIANGLE_FAN;
     default:
         // GL_POINTS is 0, so no sentinel: GlVertexCount refuses the type.
-        GlTraceUnhandled("primitive type", type);
+        TraceUnhandled(kTraceGl, "primitive type", type);
         return GL_TRIANGLES;
     }
 }
@@ -335,12 +335,12 @@ GlVertexLayout GlParseFvf(DWORD fvf) {
     DWORD known = kPositionMask | D3DFVF_NORMAL | D3DFVF_DIFFUSE | kTexCountMask;
     UINT sets = (fvf & kTexCountMask) >> kTexCountShift;
     if ((fvf & kPositionMask) != D3DFVF_XYZ || (fvf & ~known & 0xFFFF) || sets > 8) {
-        GlTraceUnhandled("vertex format", fvf);
+        TraceUnhandled(kTraceGl, "vertex format", fvf);
         return layout;
     }
     // Texture coordinate sizes of sets beyond the count must be zero.
     if (sets < 8 && (fvf >> (kTexSizeShift + 2 * sets))) {
-        GlTraceUnhandled("vertex format", fvf);
+        TraceUnhandled(kTraceGl, "vertex format", fvf);
         return layout;
     }
     UINT offset = 12;
@@ -367,6 +367,13 @@ GlVertexLayout GlParseFvf(DWORD fvf) {
     return layout;
 }
 
+void GlColorToFloats(D3DCOLOR color, float out[4]) {
+    out[0] = (float)((color >> 16) & 0xFF) / 255.0f;
+    out[1] = (float)((color >> 8) & 0xFF) / 255.0f;
+    out[2] = (float)(color & 0xFF) / 255.0f;
+    out[3] = (float)(color >> 24) / 255.0f;
+}
+
 void GlMultiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out) {
     D3DMATRIX r;
     for (int i = 0; i < 4; ++i)
@@ -384,12 +391,8 @@ void GlAdjustProjection(const D3DMATRIX& projection, int width, int height, bool
     //   and down (OpenGL: up is +y) gives Direct3D's coverage and sampling.
     // - depth: Direct3D clips z to [0, w]; without glClipControl's
     //   zero-to-one mode, z' = 2z - w maps that onto OpenGL's [-w, w].
-    D3DMATRIX adjust;
-    memset(&adjust, 0, sizeof adjust);
-    adjust._11 = 1.0f;
-    adjust._22 = 1.0f;
+    D3DMATRIX adjust = kIdentityMatrix;
     adjust._33 = zeroToOneDepth ? 1.0f : 2.0f;
-    adjust._44 = 1.0f;
     adjust._41 = width > 0 ? 1.0f / (float)width : 0.0f;
     adjust._42 = height > 0 ? -1.0f / (float)height : 0.0f;
     adjust._43 = zeroToOneDepth ? 0.0f : -1.0f;

@@ -36,7 +36,7 @@ bool GlVertexBuffer::AddSlot() {
     if (glGetError() == GL_NO_ERROR)
         slot.data = static_cast<BYTE*>(g_gl.MapBufferRange(GL_ARRAY_BUFFER, 0, length, kAccess));
     if (!slot.data) {
-        GlTrace("vertex buffer of %u bytes: no storage", length);
+        Trace(kTraceGl, "vertex buffer of %u bytes: no storage", length);
         g_gl.DeleteBuffers(1, &slot.name);
         slot.name = 0;
         return false;

@@ -1,6 +1,8 @@
 // platform/files.h on POSIX systems. open() with O_NONBLOCK returns at once on
 // a FIFO with no writer, and fstat() then tells a regular file from the rest,
-// so a hostile name can neither hang nor feed the program endless bytes.
+// so a hostile name can neither hang nor feed the program endless bytes. On
+// Linux a name under data/ missing from the working directory is looked for
+// where an installed program keeps it.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -8,7 +10,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -18,10 +23,8 @@ size_t DirectoryLength(const char* path) {
     return slash ? static_cast<size_t>(slash - path) + 1 : 0;
 }
 
-}  // namespace
-
-FILE* OpenReadFile(const char* path) {
-    if (!path) return nullptr;
+// Opens exactly path; null with errno set when it is not a regular file that opens.
+FILE* OpenRegularFile(const char* path) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st;
@@ -34,6 +37,81 @@ FILE* OpenReadFile(const char* path) {
     if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     FILE* file = fdopen(fd, "rb");
     if (!file) close(fd);
+    return file;
+}
+
+#if defined(__linux__)
+
+const char kDataPrefix[] = "data/";
+const char kSettingsName[] = "data/init.txt";
+
+// A directory named by an environment variable: only an absolute path that
+// names an existing directory counts; unset, empty, relative or dangling is none.
+bool DirectoryFromEnvironment(const char* variable, std::string* directory) {
+    const char* value = std::getenv(variable);
+    if (!value || value[0] != '/') return false;
+    struct stat st;
+    if (stat(value, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    *directory = value;
+    return true;
+}
+
+// Where the settings live outside the working directory: korvalen/init.txt in
+// $XDG_CONFIG_HOME, else in $HOME/.config. Empty when neither can be used.
+std::string UserSettingsPath() {
+    std::string directory;
+    if (DirectoryFromEnvironment("XDG_CONFIG_HOME", &directory)) return directory + "/korvalen/init.txt";
+    if (DirectoryFromEnvironment("HOME", &directory)) return directory + "/.config/korvalen/init.txt";
+    return std::string();
+}
+
+// The installed copy of data/name: <prefix>/share/korvalen/data/name, where the
+// running executable is <prefix>/<bin or games>/korvalen, so a moved prefix keeps
+// working. Empty when the executable cannot be located.
+std::string InstalledDataPath(const char* name) {
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return std::string();
+    std::string prefix(exe, static_cast<size_t>(n));
+    for (int up = 0; up < 2; ++up) {
+        const size_t slash = prefix.rfind('/');
+        if (slash == std::string::npos) return std::string();
+        prefix.resize(slash);
+    }
+    return prefix + "/share/korvalen/" + name;
+}
+
+// A name the fallback may take: under data/, with no ".." that could climb out of it.
+bool IsDataName(const char* path) {
+    if (std::strncmp(path, kDataPrefix, sizeof kDataPrefix - 1) != 0) return false;
+    for (const char* p = path; *p; ++p) {
+        const bool startsPart = p == path || p[-1] == '/';
+        if (startsPart && p[0] == '.' && p[1] == '.' && (p[2] == '/' || p[2] == '\0')) return false;
+    }
+    return true;
+}
+
+// The copy of a data/ name that the working directory lacks: the settings from
+// the user's configuration directory, any other file from the installed data.
+FILE* OpenFallback(const char* path) {
+    if (!IsDataName(path)) return nullptr;
+    const std::string fallback =
+        std::strcmp(path, kSettingsName) == 0 ? UserSettingsPath() : InstalledDataPath(path);
+    return fallback.empty() ? nullptr : OpenRegularFile(fallback.c_str());
+}
+
+#endif
+
+}  // namespace
+
+FILE* OpenReadFile(const char* path) {
+    if (!path) return nullptr;
+    FILE* file = OpenRegularFile(path);
+#if defined(__linux__)
+    // Only where nothing at all stands under the name: a directory, a FIFO or an
+    // unreadable file in the working directory still wins, and fails.
+    if (!file && errno == ENOENT && !PathExists(path)) file = OpenFallback(path);
+#endif
     return file;
 }
 

@@ -130,7 +130,7 @@ BOOL WINAPI SetCursorPos(int x, int y)
         return TRUE;
     }
     if (SDL_WarpMouseGlobal(x, y) != 0) {
-        SdlTraceUnhandled("SDL_WarpMouseGlobal unsupported by the video driver: virtual pointer", 0);
+        TraceUnhandled(kTraceSdl, "SDL_WarpMouseGlobal unsupported by the video driver: virtual pointer", 0);
         g_virtualPointer = true;
     }
     g_lastCursor.x = x;

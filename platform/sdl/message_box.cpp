@@ -21,7 +21,7 @@ Uint32 IconFlags(UINT type)
     case MB_ICONQUESTION:  // SDL has no question icon
         return SDL_MESSAGEBOX_INFORMATION;
     default:
-        SdlTraceUnhandled("MessageBoxA icon", type & MB_ICONMASK);
+        TraceUnhandled(kTraceSdl, "MessageBoxA icon", type & MB_ICONMASK);
         return 0;
     }
 }
@@ -42,7 +42,7 @@ int ButtonsFor(UINT type, SDL_MessageBoxButtonData* buttons)
         buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"};
         return 2;
     default:
-        SdlTraceUnhandled("MessageBoxA buttons", type & MB_TYPEMASK);
+        TraceUnhandled(kTraceSdl, "MessageBoxA buttons", type & MB_TYPEMASK);
         buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
         return 1;
     }
@@ -94,7 +94,7 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
             return pressed == IDOK || pressed == IDCANCEL || pressed == IDYES || pressed == IDNO ? pressed
                                                                                                : escapeResult;
         }
-        SdlTrace("SDL_ShowMessageBox failed: %s", SDL_GetError());
+        Trace(kTraceSdl, "SDL_ShowMessageBox failed: %s", SDL_GetError());
     }
     std::fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());
     std::fflush(stderr);

@@ -28,7 +28,7 @@ MSG& RingAt(int i)
 bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool front)
 {
     if (g_ringCount == kRingCapacity) {
-        SdlTraceUnhandled("message dropped, queue full", message);
+        TraceUnhandled(kTraceSdl, "message dropped, queue full", message);
         return false;
     }
     MSG msg;
@@ -100,7 +100,7 @@ UINT ButtonMessage(Uint8 button, bool down)
         return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
     default:
         // X1/X2 would be WM_XBUTTONDOWN/UP, which the program never handles.
-        SdlTraceUnhandled("SDL mouse button", button);
+        TraceUnhandled(kTraceSdl, "SDL mouse button", button);
         return 0;
     }
 }
@@ -129,7 +129,7 @@ void TranslateKey(const SDL_KeyboardEvent& key)
         return;
     int vk = SdlVirtualKey(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
     if (vk == 0) {
-        SdlTraceUnhandled("SDL key without a virtual-key code", key.keysym.sym);
+        TraceUnhandled(kTraceSdl, "SDL key without a virtual-key code", key.keysym.sym);
         return;
     }
     bool down = key.type == SDL_KEYDOWN;
@@ -206,7 +206,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& we)
         // Consequences of our own calls, or nothing the program is told about.
         break;
     default:
-        SdlTraceUnhandled("SDL window event", we.event);
+        TraceUnhandled(kTraceSdl, "SDL window event", we.event);
         break;
     }
 }
@@ -290,7 +290,7 @@ void TranslateEvent(const SDL_Event& e)
     case SDL_POLLSENTINEL:
         break;
     default:
-        SdlTraceUnhandled("SDL event type", e.type);
+        TraceUnhandled(kTraceSdl, "SDL event type", e.type);
         break;
     }
 }

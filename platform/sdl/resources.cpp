@@ -41,7 +41,7 @@ HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name)
 {
     if (instance != SdlProgramInstance() || !IS_INTRESOURCE(name)) {
         // No system icons here: a null instance finds nothing either.
-        SdlTrace("LoadIconA: no such icon");
+        Trace(kTraceSdl, "LoadIconA: no such icon");
         return nullptr;
     }
     if ((ULONG_PTR)name != 101)
@@ -85,7 +85,7 @@ void SdlApplyClassIcon(SDL_Window* window, HICON iconSmall, HICON icon)
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, best->size, best->size, 32,
                                                               best->size * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
-        SdlTrace("SDL_CreateRGBSurfaceWithFormatFrom failed: %s", SDL_GetError());
+        Trace(kTraceSdl, "SDL_CreateRGBSurfaceWithFormatFrom failed: %s", SDL_GetError());
         return;
     }
     SDL_SetWindowIcon(window, surface);
@@ -96,7 +96,7 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name)
 {
     // System cursors come with a null instance; the program has none of its own.
     if (instance || name != IDC_ARROW) {
-        SdlTrace("LoadCursorA: no such cursor");
+        Trace(kTraceSdl, "LoadCursorA: no such cursor");
         return nullptr;
     }
     return reinterpret_cast<HCURSOR>(const_cast<CursorRecord*>(&g_arrowCursor));

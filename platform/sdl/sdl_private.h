@@ -1,11 +1,12 @@
 // State shared by the files of the SDL window layer: the class registry, the
-// window table, the posted-message ring, activation and focus, and the trace.
+// window table, the posted-message ring, activation and focus.
 // Private to platform/sdl; the OpenGL device sees only sdl_backend.h.
 #pragma once
 
 #include <SDL.h>
 
 #include "platform/sdl/sdl_backend.h"
+#include "platform/trace.h"
 
 // Windows' values for what the program never names, so win32.h leaves them out.
 #define WM_MOVE 0x0003
@@ -126,9 +127,3 @@ bool SdlIsArrowCursor(HCURSOR cursor);
 // Cursor position in screen coordinates as last seen (for MSG.pt); no round trip.
 void SdlNoteCursor(int x, int y);
 POINT SdlLastCursor();
-
-// Debug trace on standard error, enabled by KORVALEN_TRACE=1.
-bool SdlTraceEnabled();
-void SdlTrace(const char* format, ...) SDL_PRINTF_VARARG_FUNC(1);
-// Reports an unhandled enum value once per (what, value) pair.
-void SdlTraceUnhandled(const char* what, long long value);

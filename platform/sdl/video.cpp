@@ -1,56 +1,14 @@
-// Start-up of SDL's video subsystem for the window layer, and its debug trace.
-// Video starts lazily, once, on the first call that needs a display; the
-// subsystem is left running until the process ends.
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-
+// Start-up of SDL's video subsystem for the window layer, and the one load of
+// the OpenGL library. Video starts lazily, once, on the first call that needs
+// a display; the subsystem is left running until the process ends.
 #include "platform/sdl/sdl_private.h"
 
 namespace {
 
-int g_traceState = -1;  // -1 not yet read from the environment, 0 off, 1 on
-int g_videoState = 0;   // 0 not tried, 1 running, -1 failed (no display)
-
-struct Unhandled {
-    const char* what;
-    long long value;
-};
-Unhandled g_unhandled[64];
-int g_unhandledCount = 0;
+int g_videoState = 0;      // 0 not tried, 1 running, -1 failed (no display)
+int g_glLibraryState = 0;  // for the running video subsystem: 0 not tried, 1 loaded, -1 none
 
 }  // namespace
-
-bool SdlTraceEnabled()
-{
-    if (g_traceState < 0) {
-        const char* env = std::getenv("KORVALEN_TRACE");
-        g_traceState = (env && env[0] && env[0] != '0') ? 1 : 0;
-    }
-    return g_traceState == 1;
-}
-
-void SdlTrace(const char* format, ...)
-{
-    if (!SdlTraceEnabled())
-        return;
-    std::fputs("korvalen sdl: ", stderr);
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fputc('\n', stderr);
-}
-
-void SdlTraceUnhandled(const char* what, long long value)
-{
-    for (int i = 0; i < g_unhandledCount; ++i)
-        if (g_unhandled[i].what == what && g_unhandled[i].value == value)
-            return;
-    if (g_unhandledCount < (int)(sizeof g_unhandled / sizeof g_unhandled[0]))
-        g_unhandled[g_unhandledCount++] = {what, value};
-    SdlTrace("unhandled %s %lld (0x%llx)", what, value, (unsigned long long)value);
-}
 
 bool SdlVideoInit()
 {
@@ -64,18 +22,30 @@ bool SdlVideoInit()
     // SDL_QUIT comes from signals only; the close box is SDL_WINDOWEVENT_CLOSE.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        SdlTrace("SDL_InitSubSystem(SDL_INIT_VIDEO) failed: %s", SDL_GetError());
+        Trace(kTraceSdl, "SDL_InitSubSystem(SDL_INIT_VIDEO) failed: %s", SDL_GetError());
         g_videoState = -1;
         return false;
     }
     // Character messages come from TranslateMessage, not from an input method.
     SDL_StopTextInput();
+    g_glLibraryState = 0;
+    SdlLoadOpenGl();
+    Trace(kTraceSdl, "video driver %s", SDL_GetCurrentVideoDriver());
+    g_videoState = 1;
+    return true;
+}
+
+bool SdlLoadOpenGl()
+{
     // Every window of ours is an OpenGL one. Loaded once here, the library
     // stays loaded while windows come and go (each F4 switch), instead of
     // being unloaded with the last window and loaded again with the next.
-    if (SDL_GL_LoadLibrary(nullptr) != 0)
-        SdlTrace("SDL_GL_LoadLibrary failed: %s", SDL_GetError());
-    SdlTrace("video driver %s", SDL_GetCurrentVideoDriver());
-    g_videoState = 1;
-    return true;
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return false;
+    if (g_glLibraryState == 0) {
+        g_glLibraryState = SDL_GL_LoadLibrary(nullptr) == 0 ? 1 : -1;
+        if (g_glLibraryState < 0)
+            Trace(kTraceSdl, "SDL_GL_LoadLibrary failed: %s", SDL_GetError());
+    }
+    return g_glLibraryState > 0;
 }

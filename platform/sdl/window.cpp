@@ -57,7 +57,7 @@ void PlaceClientAfterShow(SdlWindowRecord* rec)
             break;
         SDL_Delay(1);
     }
-    SdlTrace("frame of the window manager: left %d top %d right %d bottom %d", left, top, right, bottom);
+    Trace(kTraceSdl, "frame of the window manager: left %d top %d right %d bottom %d", left, top, right, bottom);
     SDL_SetWindowPosition(rec->window, rec->clientX, rec->clientY);
 }
 
@@ -258,7 +258,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     (void)param;
     int classIndex = SdlFindClass(className, instance);
     if (classIndex < 0) {
-        SdlTrace("CreateWindowExA: class not registered");
+        Trace(kTraceSdl, "CreateWindowExA: class not registered");
         return nullptr;
     }
     if (parent && !SdlFindWindow(parent))
@@ -270,7 +270,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
             break;
         }
     if (!rec) {
-        SdlTrace("CreateWindowExA: window table full");
+        Trace(kTraceSdl, "CreateWindowExA: window table full");
         return nullptr;
     }
     if (!SdlVideoInit())
@@ -291,18 +291,18 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     SDL_Window* window = SDL_CreateWindow(windowName ? windowName : "", clientX, clientY, clientWidth,
                                           clientHeight, flags);
     if (!window) {
-        SdlTrace("SDL_CreateWindow failed: %s", SDL_GetError());
+        Trace(kTraceSdl, "SDL_CreateWindow failed: %s", SDL_GetError());
         return nullptr;
     }
     const SdlWindowClass& wc = g_sdlClasses[classIndex];
     SdlApplyClassIcon(window, wc.iconSmall, wc.icon);
     if (wc.cursor && !SdlIsArrowCursor(wc.cursor))
-        SdlTrace("CreateWindowExA: class cursor is not ours, the arrow is shown");
+        Trace(kTraceSdl, "CreateWindowExA: class cursor is not ours, the arrow is shown");
     int gotWidth = 0, gotHeight = 0;
     SDL_GetWindowSize(window, &gotWidth, &gotHeight);
     if (gotWidth != clientWidth || gotHeight != clientHeight)
-        SdlTrace("window client size: requested %dx%d, got %dx%d", clientWidth, clientHeight, gotWidth,
-                 gotHeight);
+        Trace(kTraceSdl, "window client size: requested %dx%d, got %dx%d", clientWidth, clientHeight, gotWidth,
+              gotHeight);
 
     *rec = SdlWindowRecord{};
     rec->serial = ++g_windowSerial;
@@ -366,7 +366,7 @@ LONG WINAPI GetWindowLongA(HWND hwnd, int index)
     if (!rec)
         return 0;
     if (index != GWL_STYLE) {
-        SdlTraceUnhandled("GetWindowLongA index", index);
+        TraceUnhandled(kTraceSdl, "GetWindowLongA index", index);
         return 0;
     }
     return rec->style;
@@ -378,7 +378,7 @@ LONG WINAPI SetWindowLongA(HWND hwnd, int index, LONG value)
     if (!rec)
         return 0;
     if (index != GWL_STYLE) {
-        SdlTraceUnhandled("SetWindowLongA index", index);
+        TraceUnhandled(kTraceSdl, "SetWindowLongA index", index);
         return 0;
     }
     LONG previous = rec->style;
@@ -413,7 +413,7 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int 
         int gotW = 0, gotH = 0;
         SDL_GetWindowSize(rec->window, &gotW, &gotH);
         if (gotW != w || gotH != h)
-            SdlTrace("SetWindowPos client size: requested %dx%d, got %dx%d", w, h, gotW, gotH);
+            Trace(kTraceSdl, "SetWindowPos client size: requested %dx%d, got %dx%d", w, h, gotW, gotH);
     }
     if (!(flags & SWP_NOZORDER)) {
         if (insertAfter == HWND_TOPMOST)
@@ -470,7 +470,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow)
     case SW_RESTORE:
         break;
     default:
-        SdlTraceUnhandled("ShowWindow command", cmdShow);
+        TraceUnhandled(kTraceSdl, "ShowWindow command", cmdShow);
         break;
     }
     if (!rec->visible) {

@@ -55,7 +55,7 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc)
     if (length == 0 || length >= sizeof g_sdlClasses[0].name)
         return 0;
     if (SdlFindClass(wc->lpszClassName, wc->hInstance) >= 0) {
-        SdlTrace("RegisterClassExA: class \"%s\" already exists", wc->lpszClassName);
+        Trace(kTraceSdl, "RegisterClassExA: class \"%s\" already exists", wc->lpszClassName);
         return 0;
     }
     for (SdlWindowClass& c : g_sdlClasses) {
@@ -78,7 +78,7 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc)
         c.cursor = wc->hCursor;
         return atom;
     }
-    SdlTrace("RegisterClassExA: class table full");
+    Trace(kTraceSdl, "RegisterClassExA: class table full");
     return 0;
 }
 
@@ -89,7 +89,7 @@ BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance)
         return FALSE;
     for (const SdlWindowRecord& w : g_sdlWindows)
         if (w.hwnd && w.classIndex == index) {
-            SdlTrace("UnregisterClassA: class \"%s\" still has windows", g_sdlClasses[index].name);
+            Trace(kTraceSdl, "UnregisterClassA: class \"%s\" still has windows", g_sdlClasses[index].name);
             return FALSE;
         }
     g_sdlClasses[index] = SdlWindowClass{};

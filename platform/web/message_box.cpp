@@ -5,6 +5,7 @@
 // in the call, suspended by Asyncify, until the dialog is answered.
 #include <emscripten.h>
 
+#include "platform/trace.h"
 #include "platform/web/web_private.h"
 
 namespace {
@@ -87,7 +88,7 @@ const char* IconName(UINT type) {
     case MB_ICONQUESTION:
         return "question";
     default:
-        WebTrace("MessageBoxA: icon 0x%x not supported", (unsigned)(type & MB_ICONMASK));
+        Trace(kTraceWeb, "MessageBoxA: icon 0x%x not supported", (unsigned)(type & MB_ICONMASK));
         return "";
     }
 }
@@ -111,7 +112,7 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         buttons = "Yes:6|No:7";
         break;
     default:
-        WebTrace("MessageBoxA: type 0x%x not supported", (unsigned)(type & MB_TYPEMASK));
+        Trace(kTraceWeb, "MessageBoxA: type 0x%x not supported", (unsigned)(type & MB_TYPEMASK));
         return 0;
     }
     // A null caption is Windows' "Error".

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/web/web_keymap.h"
+#include "platform/trace.h"
 #include "platform/web/web_private.h"
 
 bool g_webModal = false;
@@ -31,7 +32,7 @@ MSG& RingAt(int i) { return g_ring[(g_ringStart + i) % kRingCapacity]; }
 
 bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool front) {
     if (g_ringCount == kRingCapacity) {
-        WebTrace("message queue full: message 0x%04x dropped", message);
+        Trace(kTraceWeb, "message queue full: message 0x%04x dropped", message);
         return false;
     }
     MSG m = {};
@@ -287,7 +288,7 @@ void WebSetFullscreen(bool on) {
         strategy.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;
         strategy.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_DEFAULT;
         const EMSCRIPTEN_RESULT result = emscripten_request_fullscreen_strategy("#canvas", EM_TRUE, &strategy);
-        WebTrace("full screen requested: result %d", (int)result);
+        Trace(kTraceWeb, "full screen requested: result %d", (int)result);
     } else {
         EmscriptenFullscreenChangeEvent state;
         if (emscripten_get_fullscreen_status(&state) == EMSCRIPTEN_RESULT_SUCCESS && state.isFullscreen)

@@ -6,7 +6,10 @@
   var query = new URLSearchParams(window.location.search);
   // ?clock=frozen stops the program's clocks (the tests hold frames still with it).
   Module['korvalenFrozenClock'] = query.get('clock') === 'frozen';
-  Module['korvalenTrace'] = query.get('trace') === '1';
+  // ?trace=1 is the page's KORVALEN_TRACE=1: the platform's trace on the console.
+  if (query.get('trace') === '1') {
+    Module['preRun'] = [].concat(Module['preRun'] || [], [function() { ENV['KORVALEN_TRACE'] = '1'; }]);
+  }
   var notSettings = {clock: true, trace: true};
 
   // "key = value" lines appended to the settings: later lines override earlier ones.

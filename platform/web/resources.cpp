@@ -1,6 +1,7 @@
 // The program's module handle and its resources: the arrow cursor and the
 // small icon 101 (a handle only: a page has no window frame to show it in).
 // Other resources do not exist, as on Windows.
+#include "platform/trace.h"
 #include "platform/web/web_private.h"
 
 namespace {
@@ -24,7 +25,7 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) { return moduleName ? nullptr
 
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
     if (instance != WebProgramInstance() || !IS_INTRESOURCE(name) || (ULONG_PTR)name != 101) {
-        WebTrace("LoadIconA: no such icon");
+        Trace(kTraceWeb, "LoadIconA: no such icon");
         return nullptr;
     }
     return reinterpret_cast<HICON>(const_cast<ResourceRecord*>(&g_icon101));

@@ -16,6 +16,3 @@ void WebFramePresented(bool waitForRetrace);
 // full screen. The browser may refuse (no user gesture, a headless browser);
 // the canvas then stays in the page at its size.
 void WebSetFullscreen(bool on);
-// Debug trace on the console, enabled by the page's ?trace=1.
-bool WebTraceEnabled();
-void WebTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));

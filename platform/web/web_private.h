@@ -1,6 +1,6 @@
 // State shared by the files of the browser window layer: the class registry,
 // the window table, the posted-message ring, activation and focus, the
-// virtual pointer, and the trace. Private to platform/web.
+// virtual pointer. Private to platform/web.
 #pragma once
 
 #include <cstdint>

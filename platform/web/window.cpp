@@ -5,11 +5,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
+#include "platform/trace.h"
 #include "platform/web/web_private.h"
 
 WebWindowClass g_webClasses[kWebMaxClasses];
@@ -82,24 +81,6 @@ void SendSizeIfChanged(HWND hwnd) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Trace
-
-bool WebTraceEnabled() {
-    static const int enabled = EM_ASM_INT({ return Module['korvalenTrace'] ? 1 : 0; });
-    return enabled != 0;
-}
-
-void WebTrace(const char* format, ...) {
-    if (!WebTraceEnabled()) return;
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    std::fprintf(stderr, "korvalen: %s\n", line);
-}
 
 // ---------------------------------------------------------------------------
 // Records and delivery
@@ -201,7 +182,7 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
     const size_t length = std::strlen(wc->lpszClassName);
     if (length == 0 || length >= sizeof g_webClasses[0].name) return 0;
     if (WebFindClass(wc->lpszClassName, wc->hInstance) >= 0) {
-        WebTrace("RegisterClassExA: class \"%s\" already exists", wc->lpszClassName);
+        Trace(kTraceWeb, "RegisterClassExA: class \"%s\" already exists", wc->lpszClassName);
         return 0;
     }
     for (WebWindowClass& c : g_webClasses) {
@@ -218,7 +199,7 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
         c.proc = wc->lpfnWndProc;
         return atom;
     }
-    WebTrace("RegisterClassExA: class table full");
+    Trace(kTraceWeb, "RegisterClassExA: class table full");
     return 0;
 }
 
@@ -226,7 +207,7 @@ BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
     const int index = WebFindClass(className, instance);
     if (index < 0) return FALSE;
     if (g_webWindow.hwnd && g_webWindow.classIndex == index) {
-        WebTrace("UnregisterClassA: class \"%s\" still has a window", g_webClasses[index].name);
+        Trace(kTraceWeb, "UnregisterClassA: class \"%s\" still has a window", g_webClasses[index].name);
         return FALSE;
     }
     g_webClasses[index] = WebWindowClass{};
@@ -262,12 +243,12 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     (void)param;
     const int classIndex = WebFindClass(className, instance);
     if (classIndex < 0) {
-        WebTrace("CreateWindowExA: class not registered");
+        Trace(kTraceWeb, "CreateWindowExA: class not registered");
         return nullptr;
     }
     if (parent && !WebFindWindow(parent)) return nullptr;
     if (g_webWindow.hwnd) {
-        WebTrace("CreateWindowExA: the page's canvas already belongs to a window");
+        Trace(kTraceWeb, "CreateWindowExA: the page's canvas already belongs to a window");
         return nullptr;
     }
     const Frame f = FrameMetrics(style);
@@ -326,7 +307,7 @@ LONG WINAPI GetWindowLongA(HWND hwnd, int index) {
     const WebWindowRecord* rec = WebFindWindow(hwnd);
     if (!rec) return 0;
     if (index != GWL_STYLE) {
-        WebTrace("GetWindowLongA: index %d not supported", index);
+        Trace(kTraceWeb, "GetWindowLongA: index %d not supported", index);
         return 0;
     }
     return rec->style;
@@ -336,7 +317,7 @@ LONG WINAPI SetWindowLongA(HWND hwnd, int index, LONG value) {
     WebWindowRecord* rec = WebFindWindow(hwnd);
     if (!rec) return 0;
     if (index != GWL_STYLE) {
-        WebTrace("SetWindowLongA: index %d not supported", index);
+        Trace(kTraceWeb, "SetWindowLongA: index %d not supported", index);
         return 0;
     }
     const LONG previous = rec->style;
@@ -401,7 +382,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
     case SW_RESTORE:
         break;
     default:
-        WebTrace("ShowWindow: command %d not supported", cmdShow);
+        Trace(kTraceWeb, "ShowWindow: command %d not supported", cmdShow);
         break;
     }
     if (!rec->visible) {

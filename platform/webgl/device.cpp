@@ -10,7 +10,8 @@
 #include <cstring>
 #include <new>
 
-#include "platform/d3d8_defaults.h"
+#include "platform/gl/d3d8_defaults.h"
+#include "platform/trace.h"
 #include "platform/web/web_backend.h"
 #include "platform/webgl/webgl_private.h"
 
@@ -143,7 +144,7 @@ HRESULT WglDevice::Init(D3DPRESENT_PARAMETERS* params) {
     if (FAILED(result)) return result;
     if (p.BackBufferCount == 0) p.BackBufferCount = 1;
     if (p.BackBufferCount > 1 || p.SwapEffect < D3DSWAPEFFECT_DISCARD || p.SwapEffect > D3DSWAPEFFECT_COPY) {
-        WebTrace("CreateDevice: %u back buffers, swap effect %d not supported", p.BackBufferCount, (int)p.SwapEffect);
+        Trace(kTraceWebgl, "CreateDevice: %u back buffers, swap effect %d not supported", p.BackBufferCount, (int)p.SwapEffect);
         return D3DERR_INVALIDCALL;
     }
     if (windowed) {
@@ -155,7 +156,7 @@ HRESULT WglDevice::Init(D3DPRESENT_PARAMETERS* params) {
         if (p.BackBufferHeight == 0) p.BackBufferHeight = (UINT)std::max(h, 0);
         if (p.BackBufferFormat == D3DFMT_UNKNOWN) p.BackBufferFormat = desktop.Format;
         if (p.BackBufferFormat != desktop.Format && p.BackBufferFormat != D3DFMT_A8R8G8B8) {
-            WebTrace("CreateDevice: windowed back buffer format %d, desktop %d", (int)p.BackBufferFormat,
+            Trace(kTraceWebgl, "CreateDevice: windowed back buffer format %d, desktop %d", (int)p.BackBufferFormat,
                      (int)desktop.Format);
             return D3DERR_INVALIDCALL;
         }
@@ -173,7 +174,7 @@ HRESULT WglDevice::Init(D3DPRESENT_PARAMETERS* params) {
     const UINT kLargest = 1u << 16;
     if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0 || p.BackBufferWidth > kLargest ||
         p.BackBufferHeight > kLargest) {
-        WebTrace("CreateDevice: back buffer %u x %u", p.BackBufferWidth, p.BackBufferHeight);
+        Trace(kTraceWebgl, "CreateDevice: back buffer %u x %u", p.BackBufferWidth, p.BackBufferHeight);
         return D3DERR_INVALIDCALL;
     }
     colorFormat = WglColorBufferFormat(p.BackBufferFormat);
@@ -198,7 +199,7 @@ HRESULT WglDevice::Init(D3DPRESENT_PARAMETERS* params) {
         g_context = emscripten_webgl_create_context(WebCanvasOfWindow(hwnd), &attributes);
         if (g_context <= 0) {
             g_context = 0;
-            WebTrace("CreateDevice: no WebGL 2 context");
+            Trace(kTraceWebgl, "CreateDevice: no WebGL 2 context");
             return D3DERR_NOTAVAILABLE;
         }
     }
@@ -223,7 +224,7 @@ HRESULT WglDevice::Init(D3DPRESENT_PARAMETERS* params) {
             glGetInternalformativ(GL_RENDERBUFFER, format, GL_SAMPLES, std::min(count, 16), counts);
             offered = std::find(counts, counts + std::min(count, 16), (GLint)multisample) != counts + std::min(count, 16);
         }
-        WebTrace("multisample: requested %u samples, %s", (unsigned)multisample, offered ? "offered" : "not offered");
+        Trace(kTraceWebgl, "multisample: requested %u samples, %s", (unsigned)multisample, offered ? "offered" : "not offered");
         if (!offered) return D3DERR_NOTAVAILABLE;
         samples = (GLsizei)multisample;
     }
@@ -294,7 +295,7 @@ bool WglDevice::CreateBuffers(const D3DPRESENT_PARAMETERS& p, GLsizei samples) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, backFbo);
     if (!complete || glGetError() != GL_NO_ERROR) {
-        WebTrace("CreateDevice: back buffer %d x %d, format 0x%x, depth 0x%x, %d samples not renderable", width,
+        Trace(kTraceWebgl, "CreateDevice: back buffer %d x %d, format 0x%x, depth 0x%x, %d samples not renderable", width,
                  height, colorFormat, depthFormat, (int)samples);
         return false;
     }
@@ -519,7 +520,7 @@ HRESULT WglDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
     if (!light || index >= kMaxLights) return D3DERR_INVALIDCALL;
     if (light->Type != D3DLIGHT_POINT && light->Type != D3DLIGHT_SPOT && light->Type != D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
-    if (light->Type != D3DLIGHT_DIRECTIONAL) WebTrace("light %u: only directional lights are drawn", (unsigned)index);
+    if (light->Type != D3DLIGHT_DIRECTIONAL) Trace(kTraceWebgl, "light %u: only directional lights are drawn", (unsigned)index);
     lights[index] = *light;
     lightDefined[index] = true;
     MarkDirty(kDirtyLighting);
@@ -555,7 +556,7 @@ HRESULT WglDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     if (group < kDirtyCount)
         MarkDirty((DirtyBit)group);
     else if (group == 0xFF)
-        WebTrace("render state %u recorded only", (unsigned)s);
+        Trace(kTraceWebgl, "render state %u recorded only", (unsigned)s);
     return D3D_OK;
 }
 
@@ -580,7 +581,7 @@ HRESULT WglDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE ty
     if (group != 0xFF)
         MarkDirty((DirtyBit)group);
     else
-        WebTrace("texture stage state %u recorded only", (unsigned)t);
+        Trace(kTraceWebgl, "texture stage state %u recorded only", (unsigned)t);
     return D3D_OK;
 }
 
@@ -723,7 +724,7 @@ void WglDevice::ApplyFog() {
     // whose mode defaults to none, so no fog.
     DWORD mode = renderStates[D3DRS_FOGTABLEMODE];
     if (mode > D3DFOG_LINEAR) {
-        WebTrace("fog mode %u not supported", (unsigned)mode);
+        Trace(kTraceWebgl, "fog mode %u not supported", (unsigned)mode);
         mode = D3DFOG_NONE;
     }
     const bool on = renderStates[D3DRS_FOGENABLE] != FALSE && mode != D3DFOG_NONE;
@@ -740,7 +741,7 @@ void WglDevice::ApplyStages() {
     for (DWORD u = 0; u < kShaderStages; ++u) {
         const DWORD* s = stageStates[u];
         for (DWORD op : {s[D3DTSS_COLOROP], s[D3DTSS_ALPHAOP]})
-            if (op < D3DTOP_DISABLE || op > D3DTOP_MODULATE) WebTrace("texture operation %u not supported", (unsigned)op);
+            if (op < D3DTOP_DISABLE || op > D3DTOP_MODULATE) Trace(kTraceWebgl, "texture operation %u not supported", (unsigned)op);
         glUniform3i(program.stageColor[u], (GLint)s[D3DTSS_COLOROP], (GLint)s[D3DTSS_COLORARG1],
                     (GLint)s[D3DTSS_COLORARG2]);
         glUniform3i(program.stageAlpha[u], (GLint)s[D3DTSS_ALPHAOP], (GLint)s[D3DTSS_ALPHAARG1],

@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "platform/trace.h"
 #include "platform/web/web_backend.h"
 #include "platform/webgl/webgl_private.h"
 
@@ -12,7 +13,7 @@ IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION) return nullptr;
     const int webgl2 = EM_ASM_INT({ return typeof WebGL2RenderingContext !== 'undefined' ? 1 : 0; });
     if (!webgl2) {
-        WebTrace("Direct3DCreate8: the browser has no WebGL 2");
+        Trace(kTraceWebgl, "Direct3DCreate8: the browser has no WebGL 2");
         return nullptr;
     }
     return new (std::nothrow) WglDirect3D();

@@ -3,6 +3,7 @@
 // Direct3D lights), two texture stages (SELECTARG1, SELECTARG2, MODULATE,
 // DISABLE over DIFFUSE, CURRENT and TEXTURE), and table fog per pixel on the
 // eye-space depth with the EXP, EXP2 and LINEAR equations.
+#include "platform/trace.h"
 #include "platform/web/web_backend.h"
 #include "platform/webgl/webgl_private.h"
 
@@ -125,7 +126,7 @@ GLuint Compile(GLenum type, const char* source) {
     if (!ok) {
         char log[1024] = "";
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        WebTrace("shader does not compile: %s", log);
+        Trace(kTraceWebgl, "shader does not compile: %s", log);
         glDeleteShader(shader);
         return 0;
     }
@@ -152,7 +153,7 @@ bool WglProgram::Build() {
     if (!ok) {
         char log[1024] = "";
         glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        WebTrace("shader program does not link: %s", log);
+        Trace(kTraceWebgl, "shader program does not link: %s", log);
         Destroy();
         return false;
     }

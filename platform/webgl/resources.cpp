@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/trace.h"
 #include "platform/web/web_backend.h"
 #include "platform/webgl/webgl_private.h"
 
@@ -56,7 +57,7 @@ bool WglVertexBuffer::Init() {
     Device()->BindBufferForUpload(name);
     glBufferData(GL_ARRAY_BUFFER, length, memory.get(), GL_DYNAMIC_DRAW);
     if (glGetError() != GL_NO_ERROR) {
-        WebTrace("vertex buffer of %u bytes: no storage", length);
+        Trace(kTraceWebgl, "vertex buffer of %u bytes: no storage", length);
         return false;
     }
     return true;
@@ -143,7 +144,7 @@ HRESULT WglTexture::Init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, (GLint)count - 1);
     for (UINT i = 0; i < count; ++i) Upload(i);
     if (glGetError() != GL_NO_ERROR) {
-        WebTrace("texture %u x %u, %u levels, format %d: no storage", width, height, count, (int)format);
+        Trace(kTraceWebgl, "texture %u x %u, %u levels, format %d: no storage", width, height, count, (int)format);
         return D3DERR_OUTOFVIDEOMEMORY;
     }
     return D3D_OK;

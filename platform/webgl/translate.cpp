@@ -5,6 +5,7 @@
 // (no GL_BGRA, no polygon mode: wireframe becomes a line list here).
 #include <cstring>
 
+#include "platform/trace.h"
 #include "platform/web/web_backend.h"
 #include "platform/webgl/webgl_private.h"
 
@@ -33,7 +34,7 @@ GLenum WglBlendFactor(DWORD blend) {
     case D3DBLEND_SRCALPHASAT:
         return GL_SRC_ALPHA_SATURATE;
     default:
-        WebTrace("blend factor %u not supported", (unsigned)blend);
+        Trace(kTraceWebgl, "blend factor %u not supported", (unsigned)blend);
         return GL_ONE;
     }
 }
@@ -57,7 +58,7 @@ GLenum WglCompareFunc(DWORD func) {
     case D3DCMP_ALWAYS:
         return GL_ALWAYS;
     default:
-        WebTrace("compare function %u not supported", (unsigned)func);
+        Trace(kTraceWebgl, "compare function %u not supported", (unsigned)func);
         return GL_LEQUAL;
     }
 }
@@ -74,7 +75,7 @@ GLenum WglCullFace(DWORD cull) {
     case D3DCULL_CCW:
         return GL_FRONT;
     default:
-        WebTrace("cull mode %u not supported", (unsigned)cull);
+        Trace(kTraceWebgl, "cull mode %u not supported", (unsigned)cull);
         return GL_FRONT;
     }
 }
@@ -89,7 +90,7 @@ GLenum WglMinFilter(DWORD minFilter, DWORD mipFilter) {
     case D3DTEXF_LINEAR:
         return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     default:
-        WebTrace("mip filter %u not supported", (unsigned)mipFilter);
+        Trace(kTraceWebgl, "mip filter %u not supported", (unsigned)mipFilter);
         return linear ? GL_LINEAR : GL_NEAREST;
     }
 }
@@ -105,7 +106,7 @@ GLenum WglAddressMode(DWORD address) {
     case D3DTADDRESS_CLAMP:
         return GL_CLAMP_TO_EDGE;
     default:
-        WebTrace("texture address mode %u not supported", (unsigned)address);
+        Trace(kTraceWebgl, "texture address mode %u not supported", (unsigned)address);
         return GL_REPEAT;
     }
 }
@@ -169,7 +170,7 @@ GLenum WglColorBufferFormat(D3DFORMAT format) {
         return GL_RGB5_A1;
     default:
         // X1R5G5B5 has no renderable WebGL format without alpha.
-        WebTrace("back buffer format %d not supported", (int)format);
+        Trace(kTraceWebgl, "back buffer format %d not supported", (int)format);
         return 0;
     }
 }
@@ -183,7 +184,7 @@ GLenum WglDepthBufferFormat(D3DFORMAT format) {
     case D3DFMT_D24S8:
         return GL_DEPTH24_STENCIL8;
     default:
-        WebTrace("depth format %d not supported", (int)format);
+        Trace(kTraceWebgl, "depth format %d not supported", (int)format);
         return 0;
     }
 }
@@ -200,7 +201,7 @@ UINT WglTextureBytesPerPixel(D3DFORMAT format) {
     case D3DFMT_X1R5G5B5:
         return 2;
     default:
-        WebTrace("texture format %d not supported", (int)format);
+        Trace(kTraceWebgl, "texture format %d not supported", (int)format);
         return 0;
     }
 }
@@ -213,7 +214,7 @@ UINT WglSurfaceBytesPerPixel(D3DFORMAT format) {
     case D3DFMT_R5G6B5:
         return 2;
     default:
-        WebTrace("image surface format %d not supported", (int)format);
+        Trace(kTraceWebgl, "image surface format %d not supported", (int)format);
         return 0;
     }
 }
@@ -228,12 +229,12 @@ WglVertexLayout WglParseFvf(DWORD fvf) {
     const DWORD known = kPositionMask | D3DFVF_NORMAL | D3DFVF_DIFFUSE | kTexCountMask;
     const UINT sets = (fvf & kTexCountMask) >> kTexCountShift;
     if ((fvf & kPositionMask) != D3DFVF_XYZ || (fvf & ~known & 0xFFFF) || sets > 8) {
-        WebTrace("vertex format 0x%x not supported", (unsigned)fvf);
+        Trace(kTraceWebgl, "vertex format 0x%x not supported", (unsigned)fvf);
         return layout;
     }
     // Texture coordinate sizes of sets beyond the count must be zero.
     if (sets < 8 && (fvf >> (kTexSizeShift + 2 * sets))) {
-        WebTrace("vertex format 0x%x not supported", (unsigned)fvf);
+        Trace(kTraceWebgl, "vertex format 0x%x not supported", (unsigned)fvf);
         return layout;
     }
     UINT offset = 12;

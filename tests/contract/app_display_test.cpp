@@ -80,11 +80,14 @@ TEST_F(DisplayTest, WindowedCreationInOrder) {
 
     ASSERT_NE(Kept(), nullptr);
     EXPECT_EQ(g_fakeD3d.sdkVersions, std::vector<UINT>{220});
-    EXPECT_EQ(Kept()->log, (std::vector<std::string>{"GetAdapterDisplayMode 0", "CreateDevice 0 1 0x40"}));
+    const std::vector<std::string> d3dCalls = {"GetAdapterDisplayMode 0",
+                                               "CreateDevice 0 D3DDEVTYPE_HAL D3DCREATE_HARDWARE_VERTEXPROCESSING"};
+    EXPECT_EQ(Kept()->log, d3dCalls);
     RecordingDevice* device = Kept()->lastDevice;
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(static_cast<IDirect3DDevice8*>(device), g_device);
-    EXPECT_EQ(device->log, (std::vector<std::string>{"SetRenderState 22 1", "SetRenderState 137 0"}))
+    EXPECT_EQ(device->log,
+              (std::vector<std::string>{"SetRenderState CULLMODE D3DCULL_NONE", "SetRenderState LIGHTING FALSE"}))
         << "expected culling off and lighting off, nothing else, before the Scene";
 
     // The Scene was built last, on the finished display, with g_scene still empty.
@@ -227,8 +230,10 @@ TEST_F(DisplayTest, SoftwareVertexProcessingWhenHardwareFails) {
     RecordingDirect3D* d3d = Kept();
     ASSERT_NE(d3d, nullptr);
     EXPECT_EQ(d3d->createDeviceFlags, (std::vector<DWORD>{0x40, 0x20}));
-    EXPECT_EQ(d3d->log, (std::vector<std::string>{"GetAdapterDisplayMode 0", "CreateDevice 0 1 0x40",
-                                                  "CreateDevice 0 1 0x20"}));
+    const std::vector<std::string> expected = {"GetAdapterDisplayMode 0",
+                                               "CreateDevice 0 D3DDEVTYPE_HAL D3DCREATE_HARDWARE_VERTEXPROCESSING",
+                                               "CreateDevice 0 D3DDEVTYPE_HAL D3DCREATE_SOFTWARE_VERTEXPROCESSING"};
+    EXPECT_EQ(d3d->log, expected);
     ASSERT_EQ(d3d->createDeviceParams.size(), 2u);
     EXPECT_EQ(std::memcmp(&d3d->createDeviceParams[0], &d3d->createDeviceParams[1], sizeof(D3DPRESENT_PARAMETERS)), 0)
         << "expected identical parameters for both attempts";

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "tests/contract/app_fixture.h"
-#include "tests/unit/app_temp_dir.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ class MainLoop : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        dir_.reset(new TempWorkDir());
+        dir_.reset(new TempWorkDir("korvalen-app"));
         s_script = nullptr;
         s_turns = 0;
         s_renderTurns.clear();
@@ -158,7 +158,7 @@ protected:
         dir_.reset();
     }
     int Run(const char* settings = "fullscreen=n\n") {
-        if (settings) dir_->WriteSettings(settings);
+        if (settings) dir_->WriteText("data/init.txt", settings);
         char commandLine[] = "";
         return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
     }

@@ -8,7 +8,7 @@
 
 #include "platform/d3dx8.h"
 #include "tests/fakes/recording_device.h"
-#include "tests/unit/d3dx_fixtures.h"
+#include "tests/support/image_fixtures.h"
 
 namespace {
 

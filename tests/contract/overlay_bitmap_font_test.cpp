@@ -55,11 +55,12 @@ protected:
 TEST_F(BitmapFontTest, ConstructorLoadsAtlasAndBuildsTheGlyphQuads) {
     BitmapFont font(atlas.c_str());
     EXPECT_EQ(0, font.failed);
-    const std::vector<std::string> expected = {"CreateVertexBuffer 24576 512 322 0", "Lock vb1 0 24576 0",
-                                               "Unlock vb1"};
+    const std::vector<std::string> expected = {
+        "CreateVertexBuffer 24576 D3DUSAGE_DYNAMIC D3DFVF_XYZ|D3DFVF_DIFFUSE|D3DFVF_TEX1 D3DPOOL_DEFAULT",
+        "Lock vb1 0 24576 0", "Unlock vb1"};
     ASSERT_GE(device->log.size(), 3u);
     EXPECT_EQ(expected, std::vector<std::string>(device->log.end() - 3, device->log.end()));
-    EXPECT_EQ("SetTextureStageState 0 18 2", device->log[2]) << "atlas loaded with quality 3 first";
+    EXPECT_EQ("SetTextureStageState 0 MIPFILTER D3DTEXF_LINEAR", device->log[2]) << "atlas loaded with quality 3 first";
     EXPECT_EQ(static_cast<IDirect3DTexture8*>(device->textures.at(0)), font.fontTexture.texture);
     EXPECT_EQ(static_cast<IDirect3DVertexBuffer8*>(device->vertexBuffers.at(0)), font.vertexBuffer);
     EXPECT_EQ(device->vertexBuffers[0]->data.data(), font.vertexData);
@@ -101,7 +102,7 @@ TEST_F(BitmapFontTest, ConstructorFailuresRaiseTheFlagAndStop) {
         g_sceneFailed = 0;
         d->failCreateVertexBufferAt = c.failCreateVertexBufferAt;
         d->failVertexBufferLockAt = c.failVertexBufferLockAt;
-        const std::string file = c.missingAtlas ? dir + "/absent.bmp" : atlas;
+        const std::string file = c.missingAtlas ? dir.Path("absent.bmp") : atlas;
         BitmapFont* font = new BitmapFont(file.c_str());
         EXPECT_EQ(1, font->failed) << c.what;
         EXPECT_EQ(0, g_sceneFailed) << c.what << ": the font reports to its owner, never raises the program's flag";
@@ -128,12 +129,20 @@ TEST_F(BitmapFontTest, BeginEntersTextModeAndEndRestores) {
     device->log.clear();
 
     font->Begin();
-    const std::vector<std::string> begin = {
-        "SetTexture 0 tex1",          "SetTextureStageState 0 1 4", "SetTextureStageState 0 2 2",
-        "SetTextureStageState 0 3 0", "SetTextureStageState 0 4 2", "SetTextureStageState 0 5 1",
-        "SetRenderState 27 1",        "SetRenderState 19 10",       "SetRenderState 20 5",
-        "SetRenderState 7 0",         "GetTransform 3",             "GetTransform 256",
-        "SetTransform 3",             "SetRenderState 22 1"};
+    const std::vector<std::string> begin = {"SetTexture 0 tex1",
+                                            "SetTextureStageState 0 COLOROP D3DTOP_MODULATE",
+                                            "SetTextureStageState 0 COLORARG1 D3DTA_TEXTURE",
+                                            "SetTextureStageState 0 COLORARG2 D3DTA_DIFFUSE",
+                                            "SetTextureStageState 0 ALPHAOP D3DTOP_SELECTARG1",
+                                            "SetTextureStageState 0 ALPHAARG1 D3DTA_CURRENT",
+                                            "SetRenderState ALPHABLENDENABLE TRUE",
+                                            "SetRenderState SRCBLEND D3DBLEND_INVDESTCOLOR",
+                                            "SetRenderState DESTBLEND D3DBLEND_SRCALPHA",
+                                            "SetRenderState ZENABLE D3DZB_FALSE",
+                                            "GetTransform D3DTS_PROJECTION",
+                                            "GetTransform D3DTS_WORLD",
+                                            "SetTransform D3DTS_PROJECTION",
+                                            "SetRenderState CULLMODE D3DCULL_NONE"};
     EXPECT_EQ(begin, device->log);
     const D3DMATRIX& p = device->projection;
     const float expected[4][4] = {{0.0025f, 0, 0, 0}, {0, 2.0f / 600.0f, 0, 0}, {0, 0, 0.5f, 0}, {-1, -1, 0.5f, 1}};
@@ -145,9 +154,13 @@ TEST_F(BitmapFontTest, BeginEntersTextModeAndEndRestores) {
     font->Print(1, 1, "ab", 0);
     device->log.clear();
     font->End();
-    const std::vector<std::string> end = {"SetTextureStageState 0 1 1", "SetRenderState 27 0", "SetRenderState 19 2",
-                                          "SetRenderState 20 1",        "SetRenderState 7 1",  "SetTransform 3",
-                                          "SetTransform 256"};
+    const std::vector<std::string> end = {"SetTextureStageState 0 COLOROP D3DTOP_DISABLE",
+                                          "SetRenderState ALPHABLENDENABLE FALSE",
+                                          "SetRenderState SRCBLEND D3DBLEND_ONE",
+                                          "SetRenderState DESTBLEND D3DBLEND_ZERO",
+                                          "SetRenderState ZENABLE D3DZB_TRUE",
+                                          "SetTransform D3DTS_PROJECTION",
+                                          "SetTransform D3DTS_WORLD"};
     EXPECT_EQ(end, device->log);
     EXPECT_EQ(0, std::memcmp(&device->projection, &scenePerspective, sizeof(D3DMATRIX)));
     EXPECT_EQ(0, std::memcmp(&device->world, &sceneWorld, sizeof(D3DMATRIX)));
@@ -189,11 +202,12 @@ TEST_F(BitmapFontTest, PrintPlacesOneQuadPerCharacterInItsCell) {
         const size_t n = c.startVertices.size();
         ASSERT_EQ(2 + 2 * n, device->log.size()) << c.text;
         EXPECT_EQ("SetStreamSource 0 vb1 24", device->log[0]);
-        EXPECT_EQ("SetVertexShader 322", device->log[1]);
+        EXPECT_EQ("SetVertexShader D3DFVF_XYZ|D3DFVF_DIFFUSE|D3DFVF_TEX1", device->log[1]);
         ASSERT_EQ(n, device->worldHistory.size());
         for (size_t i = 0; i < n; ++i) {
-            EXPECT_EQ("SetTransform 256", device->log[2 + 2 * i]);
-            EXPECT_EQ("DrawPrimitive 5 " + std::to_string(c.startVertices[i]) + " 2", device->log[3 + 2 * i])
+            EXPECT_EQ("SetTransform D3DTS_WORLD", device->log[2 + 2 * i]);
+            EXPECT_EQ("DrawPrimitive D3DPT_TRIANGLESTRIP " + std::to_string(c.startVertices[i]) + " 2",
+                      device->log[3 + 2 * i])
                 << c.text << " character " << i;
             const D3DMATRIX& w = device->worldHistory[i];
             EXPECT_EQ(float((c.column + int(i)) * 11), w._41) << c.text << " character " << i;
@@ -219,7 +233,9 @@ TEST_F(BitmapFontTest, PrintPlacesOneQuadPerCharacterInItsCell) {
 TEST_F(BitmapFontTest, EmptyStringStillSelectsStreamAndFormat) {
     BitmapFont* font = NewFont();
     font->Print(5, 5, "", 1);
-    EXPECT_EQ((std::vector<std::string>{"SetStreamSource 0 vb1 24", "SetVertexShader 322"}), device->log);
+    EXPECT_EQ(
+        (std::vector<std::string>{"SetStreamSource 0 vb1 24", "SetVertexShader D3DFVF_XYZ|D3DFVF_DIFFUSE|D3DFVF_TEX1"}),
+        device->log);
     EXPECT_EQ(static_cast<IDirect3DVertexBuffer8*>(device->vertexBuffers[0]), device->stream0);
     EXPECT_EQ(24u, device->stream0Stride);
     EXPECT_EQ(kGlyphFvf, device->vertexShader);
@@ -242,7 +258,7 @@ TEST_F(BitmapFontTest, BytesWithoutACellDrawTheQuestionMarkOfTheirSet) {
         const std::vector<UINT> expected = {s.question, s.question, s.del, s.question, s.question, a};
         ASSERT_EQ(expected.size(), draws.size());
         for (size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ("DrawPrimitive 5 " + std::to_string(expected[i]) + " 2", draws[i])
+            EXPECT_EQ("DrawPrimitive D3DPT_TRIANGLESTRIP " + std::to_string(expected[i]) + " 2", draws[i])
                 << "set " << s.glyphSet << " byte " << i;
         ASSERT_EQ(6u, device->worldHistory.size());
         EXPECT_EQ(55.0f, device->worldHistory[5]._41) << "every byte advances one cell";
@@ -270,7 +286,7 @@ TEST_F(BitmapFontTest, PackColorTruncatesAndKeepsTheLowByte) {
 TEST_F(BitmapFontTest, SetColorRewritesEveryDiffuseUnderADiscardLock) {
     BitmapFont* font = NewFont();
     EXPECT_EQ(1, font->SetColor(0.9f, 0.9f, 1.0f, 1.0f));
-    EXPECT_EQ((std::vector<std::string>{"Lock vb1 0 24576 8192", "Unlock vb1"}), device->log);
+    EXPECT_EQ((std::vector<std::string>{"Lock vb1 0 24576 D3DLOCK_DISCARD", "Unlock vb1"}), device->log);
     ExpectAllDiffuse(0xFFE5E5FF, "after SetColor(0.9, 0.9, 1, 1)");
     ExpectGlyphTable(Vertices(), "after SetColor in place");
     EXPECT_EQ(1, font->SetColor(1, 1, 1, 1));

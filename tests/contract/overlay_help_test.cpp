@@ -82,11 +82,11 @@ protected:
         std::vector<Step> steps;
         size_t world = 0;
         for (const std::string& line : device->log) {
-            if (line.rfind("Lock vb1 0 24576 8192", 0) == 0) {
+            if (line.rfind("Lock vb1 0 24576 D3DLOCK_DISCARD", 0) == 0) {
                 steps.push_back(kRecolour);
             } else if (line.rfind("SetStreamSource", 0) == 0) {
                 steps.push_back(Text(0, 0, -1, ""));
-            } else if (line.rfind("SetTransform 256", 0) == 0) {
+            } else if (line.rfind("SetTransform D3DTS_WORLD", 0) == 0) {
                 EXPECT_FALSE(steps.empty() || steps.back().recolour) << "a character outside Print";
                 const D3DMATRIX& w = device->worldHistory.at(world++);
                 Step& s = steps.back();
@@ -100,9 +100,10 @@ protected:
                 EXPECT_EQ(s.row, row) << "same row, after \"" << s.text << "\"";
                 EXPECT_EQ(float(11 * (s.column + int(s.text.size()))), w._41);
                 EXPECT_EQ(float(584 - 16 * s.row), w._42);
-            } else if (line.rfind("DrawPrimitive 5 ", 0) == 0) {
+            } else if (line.rfind("DrawPrimitive D3DPT_TRIANGLESTRIP ", 0) == 0) {
                 unsigned start = 0, count = 0;
-                EXPECT_EQ(2, std::sscanf(line.c_str(), "DrawPrimitive 5 %u %u", &start, &count)) << line;
+                EXPECT_EQ(2, std::sscanf(line.c_str(), "DrawPrimitive D3DPT_TRIANGLESTRIP %u %u", &start, &count))
+                    << line;
                 EXPECT_EQ(2u, count);
                 Step& s = steps.back();
                 const int glyph = int(start / 4);

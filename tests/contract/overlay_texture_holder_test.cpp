@@ -1,6 +1,6 @@
 // TextureHolder against the recording device with the real texture loader:
-// stage-0 filters before creation (also when it fails), the creation itself,
-// binding, and release.
+// stage-0 filters before creation (also when it fails), the creation itself
+// with its colour key, binding, and release.
 #include "overlay/texture_holder.h"
 #include "tests/contract/overlay_fixture.h"
 
@@ -14,14 +14,40 @@ TEST_F(TextureHolderTest, LoadSetsFiltersThenCreatesTheTextureFromTheImage) {
     ASSERT_EQ(1, holder.Load(atlas.c_str(), 3));
     ASSERT_GE(device->log.size(), 4u);
     const std::vector<std::string> filters(device->log.begin(), device->log.begin() + 3);
-    EXPECT_EQ((std::vector<std::string>{"SetTextureStageState 0 17 2", "SetTextureStageState 0 16 2",
-                                        "SetTextureStageState 0 18 2"}),
+    EXPECT_EQ((std::vector<std::string>{"SetTextureStageState 0 MINFILTER D3DTEXF_LINEAR",
+                                        "SetTextureStageState 0 MAGFILTER D3DTEXF_LINEAR",
+                                        "SetTextureStageState 0 MIPFILTER D3DTEXF_LINEAR"}),
               filters);
     EXPECT_EQ("CreateTexture 32 32 6", device->log[3]) << "size from the image, whole mip chain";
     ASSERT_EQ(1u, device->textures.size());
     EXPECT_EQ(static_cast<IDirect3DTexture8*>(device->textures[0]), holder.texture);
     EXPECT_EQ(6u, device->textures[0]->GetLevelCount());
     EXPECT_EQ(0xFF, device->textures[0]->levels[5].pixels[2]) << "white image, red byte of the 1 x 1 level";
+}
+
+// The holder's colour key is opaque black: only those texels lose their alpha
+// in the level written through the device; every other texel stays opaque.
+TEST_F(TextureHolderTest, ColourKeyMakesOpaqueBlackTransparentAndNothingElse) {
+    const int kKeyedX = 1, kKeyedY = 2;
+    const std::string image = dir.Write("keyed.bmp", MakeBmp(4, 4, BmpOptions(), [=](int x, int y) {
+        return x == kKeyedX && y == kKeyedY ? 0xFF000000u : 0xFFC08040u;
+    }));
+    TextureHolder holder;
+    ASSERT_EQ(1, holder.Load(image.c_str(), 3));
+    ASSERT_EQ(1u, device->textures.size());
+    const RecordingTexture* texture = device->textures[0];
+    EXPECT_EQ(D3DFMT_A8R8G8B8, texture->format) << "a format with alpha, for the key";
+    const RecordingTexture::Level& top = texture->levels.at(0);
+    ASSERT_EQ(4u, top.width);
+    ASSERT_EQ(4u, top.height);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t* bgra = &top.pixels[(size_t(y) * top.width + x) * 4];
+            const bool keyed = x == kKeyedX && y == kKeyedY;
+            EXPECT_EQ(keyed ? 0x00 : 0xFF, bgra[3]) << "alpha of texel (" << x << ", " << y << ")";
+            EXPECT_EQ(keyed ? 0x00 : 0xC0, bgra[2]) << "red of texel (" << x << ", " << y << ")";
+            EXPECT_EQ(keyed ? 0x00 : 0x40, bgra[0]) << "blue of texel (" << x << ", " << y << ")";
+        }
 }
 
 TEST_F(TextureHolderTest, MipFilterFollowsTheQuality) {
@@ -52,7 +78,7 @@ TEST_F(TextureHolderTest, FailedCreationLeavesHolderEmptyButFiltersSet) {
         device->stageState[0][D3DTSS_MINFILTER] = D3DTEXF_POINT;
         device->stageState[0][D3DTSS_MIPFILTER] = D3DTEXF_POINT;
         TextureHolder holder;
-        const std::string file = c.missingFile ? dir + "/absent.bmp" : atlas;
+        const std::string file = c.missingFile ? dir.Path("absent.bmp") : atlas;
         EXPECT_EQ(0, holder.Load(file.c_str(), 3)) << c.what;
         EXPECT_EQ(nullptr, holder.texture) << c.what;
         EXPECT_EQ(DWORD(D3DTEXF_LINEAR), device->stageState[0][D3DTSS_MINFILTER]) << c.what;

@@ -14,6 +14,15 @@ struct Pose {
     float pitch, yaw, x, y, z;
 };
 
+void Place(Scene* scene, const Pose& p)
+{
+    scene->pitch = p.pitch;
+    scene->yaw = p.yaw;
+    scene->position[0] = p.x;
+    scene->position[1] = p.y;
+    scene->position[2] = p.z;
+}
+
 struct CameraCase {
     const char* name;
     std::vector<int> keys;
@@ -74,11 +83,7 @@ TEST_F(SceneCamera, KeysMouseAndFrameTimeMoveAndTurn)
         for (int key : c.keys) {
             g_keys.key[key] = 1;
         }
-        scene->pitch = c.start.pitch;
-        scene->yaw = c.start.yaw;
-        scene->position[0] = c.start.x;
-        scene->position[1] = c.start.y;
-        scene->position[2] = c.start.z;
+        Place(scene, c.start);
         scene->frameTime = c.frameTime;
         g_fake.cursor = {400, 300};
         g_fake.motionX = c.mouseX;
@@ -153,11 +158,7 @@ TEST_F(SceneCamera, ViewMatrixMatchesItsWrittenOutForm)
     BuildScene();
     for (const Pose& p : kViewPoses) {
         SCOPED_TRACE(testing::Message() << "pitch " << p.pitch << " yaw " << p.yaw);
-        scene->pitch = p.pitch;
-        scene->yaw = p.yaw;
-        scene->position[0] = p.x;
-        scene->position[1] = p.y;
-        scene->position[2] = p.z;
+        Place(scene, p);
         const D3DMATRIX got = scene->BuildViewMatrix();
         const D3DMATRIX want = WrittenOutView(p);
         for (int i = 0; i < 4; ++i) {
@@ -167,9 +168,7 @@ TEST_F(SceneCamera, ViewMatrixMatchesItsWrittenOutForm)
         }
     }
     // The start pose sees the world origin 7 units straight ahead.
-    scene->pitch = scene->yaw = 0;
-    scene->position[0] = scene->position[1] = 0;
-    scene->position[2] = 7;
+    Place(scene, kStart);
     const D3DMATRIX v = scene->BuildViewMatrix();
     EXPECT_TRUE(v._41 == 0 && v._42 == 0 && v._43 == 7) << "expected (0, 0, 7), got (" << v._41 << ", " << v._42
                                                         << ", " << v._43 << ")";
@@ -182,11 +181,7 @@ TEST_F(SceneCamera, ForwardIsTheViewDirection)
     g_keys.key[VK_UP] = 1;
     for (const Pose& p : kViewPoses) {
         SCOPED_TRACE(testing::Message() << "pitch " << p.pitch << " yaw " << p.yaw);
-        scene->pitch = p.pitch;
-        scene->yaw = p.yaw;
-        scene->position[0] = p.x;
-        scene->position[1] = p.y;
-        scene->position[2] = p.z;
+        Place(scene, p);
         scene->frameTime = 0.2f;  // step 5
         g_fake.cursor = {400, 300};
         const D3DMATRIX v = scene->BuildViewMatrix();

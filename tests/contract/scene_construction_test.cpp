@@ -45,22 +45,22 @@ TEST_F(SceneConstruction, FixedStatesInOrderThenTheCubeMesh)
     ASSERT_EQ(0, g_sceneFailed);
 
     const std::vector<std::string> expected = {
-        "SetTransform 3",
-        "SetRenderState 22 1",           // cull none
-        "SetRenderState 7 1",            // depth test on
-        "SetRenderState 23 2",           // less
-        "SetTransform 2",
-        "SetTransform 256",
+        "SetTransform D3DTS_PROJECTION",
+        "SetRenderState CULLMODE D3DCULL_NONE",
+        "SetRenderState ZENABLE D3DZB_TRUE",
+        "SetRenderState ZFUNC D3DCMP_LESS",
+        "SetTransform D3DTS_VIEW",
+        "SetTransform D3DTS_WORLD",
         "SetMaterial",
         "SetLight 0",
-        "LightEnable 0 1",
-        "SetRenderState 139 2105376",    // ambient 0x00202020
-        "SetRenderState 38 1036831949",  // fog density 0.1 as bits 0x3DCCCCCD
-        "SetRenderState 36 1065353216",  // fog start 1.0, 0x3F800000
-        "SetRenderState 37 1106247680",  // fog end 30.0, 0x41F00000
-        "SetRenderState 34 4286611584",  // fog colour 0xFF808080
-        "SetRenderState 35 1",           // exponential fog
-        "CreateVertexBuffer 768 0 274 0",
+        "LightEnable 0 TRUE",
+        "SetRenderState AMBIENT 0x00202020",
+        "SetRenderState FOGDENSITY 0.1",  // the float 0.1f exactly: the text reads back as its bits
+        "SetRenderState FOGSTART 1",
+        "SetRenderState FOGEND 30",
+        "SetRenderState FOGCOLOR 0xFF808080",
+        "SetRenderState FOGTABLEMODE D3DFOG_EXP",
+        "CreateVertexBuffer 768 0 D3DFVF_XYZ|D3DFVF_NORMAL|D3DFVF_TEX1 D3DPOOL_DEFAULT",
         "Lock vb1 0 768 0",
         "Unlock vb1",
     };
@@ -245,8 +245,7 @@ TEST_F(SceneConstruction, FailuresRaiseTheFlagSkipTheRestAndReleaseEverything)
     device->Release();
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TempWorkDir dir;
-        ASSERT_FALSE(dir.Path().empty());
+        TempWorkDir dir;  // a data/ of its own for each case
         WriteDataFiles(c.fontFile, c.textureFile);
         g_device = device = new RecordingDevice();
         device->failCreateVertexBufferAt = c.failCreateVertexBufferAt;
@@ -260,7 +259,8 @@ TEST_F(SceneConstruction, FailuresRaiseTheFlagSkipTheRestAndReleaseEverything)
         EXPECT_EQ(shouldFail ? 1 : 0, g_sceneFailed);
         EXPECT_EQ(c.cubeBufferKept, scene->cubeBuffer != nullptr);
         // Every texture load sets the stage-0 mip filter first, even when it then fails.
-        EXPECT_EQ(c.loads, CountLines(device->log, "SetTextureStageState 0 18 2")) << "texture loads tried";
+        EXPECT_EQ(c.loads, CountLines(device->log, "SetTextureStageState 0 MIPFILTER D3DTEXF_LINEAR"))
+            << "texture loads tried";
         EXPECT_EQ(c.fontMade, scene->font != nullptr);
         EXPECT_EQ(!shouldFail, scene->sceneTexture.texture != nullptr);
         EXPECT_EQ(-1, g_fake.cursorCount);
@@ -291,7 +291,8 @@ TEST_F(SceneConstruction, FlagStaysRaisedAndRebuildsHideTheCursorOnce)
     BuildScene();
     EXPECT_EQ(1, g_sceneFailed);
     EXPECT_EQ(nullptr, scene->sceneTexture.texture);
-    EXPECT_EQ(1, CountLines(device->log, "SetTextureStageState 0 18 2")) << "only the font's load expected";
+    EXPECT_EQ(1, CountLines(device->log, "SetTextureStageState 0 MIPFILTER D3DTEXF_LINEAR"))
+        << "only the font's load expected";
 }
 
 }  // namespace

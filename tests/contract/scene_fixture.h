@@ -12,24 +12,7 @@
 #include "scene/scene.h"
 #include "tests/fakes/fake_win32.h"
 #include "tests/fakes/recording_device.h"
-
-// A fresh directory under /tmp made the working directory; removed afterwards.
-class TempWorkDir {
-public:
-    TempWorkDir();
-    ~TempWorkDir();
-    const std::string& Path() const { return path; }
-
-private:
-    std::string path;
-    std::string previous;
-};
-
-// Writes a 24-bit BMP of one colour (0xRRGGBB) to path; 1 on success.
-int WriteSolidBmp(const char* path, int width, int height, uint32_t rgb);
-// The whole content of a file; empty when it cannot be read.
-std::vector<uint8_t> ReadFileBytes(const char* path);
-bool FileExists(const char* path);
+#include "tests/support/files.h"
 
 class SceneTest : public ::testing::Test {
 protected:
@@ -47,10 +30,8 @@ protected:
     void DestroyScene();
     // Clears the device log and the fake's call list.
     void ClearLogs();
-    // The log lines from the first one equal to `first` up to the end.
-    std::vector<std::string> LogFrom(const std::string& first) const;
 
-    TempWorkDir workDir;
+    TempWorkDir workDir{"korvalen-scene"};
     RecordingDevice* device = nullptr;
     Scene* scene = nullptr;
 };

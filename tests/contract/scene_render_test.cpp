@@ -61,7 +61,7 @@ protected:
         std::vector<std::string> rest;
         bool in = false;
         for (const std::string& line : device->log) {
-            in = in || line == "SetRenderState 28 0";
+            in = in || line == "SetRenderState FOGENABLE FALSE";
             if (in) {
                 rest.push_back(line);
             }
@@ -80,8 +80,8 @@ protected:
 
     std::vector<std::string> Textured() const
     {
-        return {"SetTextureStageState 0 1 4", "SetTextureStageState 0 2 2", "SetTextureStageState 0 3 1",
-                "SetTexture 0 " + sceneTex};
+        return {"SetTextureStageState 0 COLOROP D3DTOP_MODULATE", "SetTextureStageState 0 COLORARG1 D3DTA_TEXTURE",
+                "SetTextureStageState 0 COLORARG2 D3DTA_CURRENT", "SetTexture 0 " + sceneTex};
     }
 
     std::string sceneTex, fontTex, cubeVb;
@@ -91,22 +91,23 @@ TEST_F(SceneRender, StepsInOrder)
 {
     Frame({});
     const std::vector<std::string>& log = device->log;
-    std::vector<std::string> expected = {"Clear 0 3 4286611584 1 0", "BeginScene", "SetRenderState 137 0",
-                                         "SetRenderState 8 3"};
+    std::vector<std::string> expected = {"Clear 0 D3DCLEAR_TARGET|D3DCLEAR_ZBUFFER 0xFF808080 1 0", "BeginScene",
+                                         "SetRenderState LIGHTING FALSE", "SetRenderState FILLMODE D3DFILL_SOLID"};
     for (const std::string& line : Textured()) {
         expected.push_back(line);
     }
-    const std::vector<std::string> tail = {"SetRenderState 28 1", "SetRenderState 35 1",
-                                           "SetStreamSource 0 " + cubeVb + " 32", "SetVertexShader 274"};
+    const std::vector<std::string> tail = {"SetRenderState FOGENABLE TRUE", "SetRenderState FOGTABLEMODE D3DFOG_EXP",
+                                           "SetStreamSource 0 " + cubeVb + " 32",
+                                           "SetVertexShader D3DFVF_XYZ|D3DFVF_NORMAL|D3DFVF_TEX1"};
     expected.insert(expected.end(), tail.begin(), tail.end());
     for (int cube = 0; cube < 64; ++cube) {
-        expected.push_back("SetTransform 256");
+        expected.push_back("SetTransform D3DTS_WORLD");
         for (int start = 0; start < 24; start += 4) {
-            expected.push_back("DrawPrimitive 5 " + std::to_string(start) + " 2");
+            expected.push_back("DrawPrimitive D3DPT_TRIANGLESTRIP " + std::to_string(start) + " 2");
         }
     }
-    expected.push_back("SetRenderState 28 0");
-    expected.push_back("SetRenderState 137 0");
+    expected.push_back("SetRenderState FOGENABLE FALSE");
+    expected.push_back("SetRenderState LIGHTING FALSE");
     ASSERT_GT(log.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         ASSERT_EQ(expected[i], log[i]) << "call " << i;
@@ -147,26 +148,29 @@ struct StateCase {
 
 TEST_F(SceneRender, HeldKeysChooseTheFrameStates)
 {
-    const std::vector<std::string> lit = {"SetRenderState 137 1"}, unlit = {"SetRenderState 137 0"};
-    const std::vector<std::string> solid = {"SetRenderState 8 3"}, wire = {"SetRenderState 8 2"};
-    auto fogOn = [](int mode) {
-        return std::vector<std::string>{"SetRenderState 28 1", "SetRenderState 35 " + std::to_string(mode)};
+    const std::vector<std::string> lit = {"SetRenderState LIGHTING TRUE"}, unlit = {"SetRenderState LIGHTING FALSE"};
+    const std::vector<std::string> solid = {"SetRenderState FILLMODE D3DFILL_SOLID"},
+                                   wire = {"SetRenderState FILLMODE D3DFILL_WIREFRAME"};
+    auto fogOn = [](const std::string& mode) {
+        return std::vector<std::string>{"SetRenderState FOGENABLE TRUE", "SetRenderState FOGTABLEMODE " + mode};
     };
-    const std::vector<std::string> fogOff = {"SetRenderState 35 0"};
+    const std::vector<std::string> fogExp = fogOn("D3DFOG_EXP"), fogExp2 = fogOn("D3DFOG_EXP2"),
+                                   fogLinear = fogOn("D3DFOG_LINEAR");
+    const std::vector<std::string> fogOff = {"SetRenderState FOGTABLEMODE D3DFOG_NONE"};
     const StateCase cases[] = {
-        {"nothing held", {}, 1, unlit, solid, true, fogOn(1), 1},
-        {"L lights", {kKeyL}, 1, lit, solid, true, fogOn(1), 1},
-        {"P wireframe", {kKeyP}, 1, unlit, wire, true, fogOn(1), 1},
-        {"T untextured", {kKeyT}, 1, unlit, solid, false, fogOn(1), 1},
+        {"nothing held", {}, 1, unlit, solid, true, fogExp, 1},
+        {"L lights", {kKeyL}, 1, lit, solid, true, fogExp, 1},
+        {"P wireframe", {kKeyP}, 1, unlit, wire, true, fogExp, 1},
+        {"T untextured", {kKeyT}, 1, unlit, solid, false, fogExp, 1},
         {"F no fog", {kKeyF}, 1, unlit, solid, true, fogOff, 1},
-        {"2 exponential squared", {'2'}, 1, unlit, solid, true, fogOn(2), 2},
-        {"3 linear", {'3'}, 1, unlit, solid, true, fogOn(3), 3},
-        {"1 exponential", {'1'}, 3, unlit, solid, true, fogOn(1), 1},
-        {"1 beats 3", {'1', '3'}, 2, unlit, solid, true, fogOn(1), 1},
-        {"2 beats 3", {'2', '3'}, 1, unlit, solid, true, fogOn(2), 2},
-        {"the equation stays after release", {}, 2, unlit, solid, true, fogOn(2), 2},
+        {"2 exponential squared", {'2'}, 1, unlit, solid, true, fogExp2, 2},
+        {"3 linear", {'3'}, 1, unlit, solid, true, fogLinear, 3},
+        {"1 exponential", {'1'}, 3, unlit, solid, true, fogExp, 1},
+        {"1 beats 3", {'1', '3'}, 2, unlit, solid, true, fogExp, 1},
+        {"2 beats 3", {'2', '3'}, 1, unlit, solid, true, fogExp2, 2},
+        {"the equation stays after release", {}, 2, unlit, solid, true, fogExp2, 2},
         {"F with 2: no fog, equation chosen", {kKeyF, '2'}, 1, unlit, solid, true, fogOff, 2},
-        {"any other equation value is linear", {}, 7, unlit, solid, true, fogOn(3), 7},
+        {"any other equation value is linear", {}, 7, unlit, solid, true, fogLinear, 7},
         {"all toggles", {kKeyL, kKeyP, kKeyT, kKeyF}, 1, lit, wire, false, fogOff, 1},
     };
     for (const StateCase& c : cases) {
@@ -181,7 +185,7 @@ TEST_F(SceneRender, HeldKeysChooseTheFrameStates)
         std::vector<std::string> expected = c.lighting;
         expected.insert(expected.end(), c.fill.begin(), c.fill.end());
         const std::vector<std::string> texturing =
-            c.textured ? Textured() : std::vector<std::string>{"SetTextureStageState 0 1 1"};
+            c.textured ? Textured() : std::vector<std::string>{"SetTextureStageState 0 COLOROP D3DTOP_DISABLE"};
         expected.insert(expected.end(), texturing.begin(), texturing.end());
         expected.insert(expected.end(), c.fog.begin(), c.fog.end());
         EXPECT_EQ(expected, StateSection());
@@ -193,7 +197,7 @@ TEST_F(SceneRender, HeldKeysChooseTheFrameStates)
         // Fog and lighting are off after the cubes, whatever the keys.
         const std::vector<std::string> after = AfterCubes();
         ASSERT_GE(after.size(), 2u);
-        EXPECT_EQ("SetRenderState 137 0", after[1]);
+        EXPECT_EQ("SetRenderState LIGHTING FALSE", after[1]);
     }
 }
 
@@ -203,20 +207,20 @@ TEST_F(SceneRender, CtrlLSwitchesTheLanguageOnceAndDrawsUnlit)
     EXPECT_EQ(0, g_english);
     EXPECT_EQ(0, g_keys.key[kKeyL]) << "the L entry is cleared when used";
     ASSERT_FALSE(StateSection().empty());
-    EXPECT_EQ("SetRenderState 137 0", StateSection()[0]) << "unlit although L is down";
+    EXPECT_EQ("SetRenderState LIGHTING FALSE", StateSection()[0]) << "unlit although L is down";
 
     // L still physically down, no new key-down: nothing flips, still unlit.
     ClearLogs();
     scene->Render();
     EXPECT_EQ(0, g_english);
-    EXPECT_EQ("SetRenderState 137 0", StateSection()[0]);
+    EXPECT_EQ("SetRenderState LIGHTING FALSE", StateSection()[0]);
 
     // A key repeat with Ctrl held flips again; with Ctrl released, L lights.
     Frame({VK_CONTROL, kKeyL});
     EXPECT_EQ(1, g_english);
     Frame({kKeyL});
     EXPECT_EQ(1, g_english);
-    EXPECT_EQ("SetRenderState 137 1", StateSection()[0]);
+    EXPECT_EQ("SetRenderState LIGHTING TRUE", StateSection()[0]);
 }
 
 TEST_F(SceneRender, HelpWhileHHeldInTheFramesLanguage)

@@ -68,12 +68,13 @@ TEST_F(ScreenshotSave, WritesTheFrontBufferBottomUpAsBgr)
     }
     scene->SaveScreenshot();
 
-    const std::vector<std::string> expectedLog = {"GetDisplayMode", "CreateImageSurface 5 3 21", "GetFrontBuffer",
-                                                  "LockRect surf1 16", "UnlockRect surf1", "Release surf1"};
+    const std::vector<std::string> expectedLog = {"GetDisplayMode",   "CreateImageSurface 5 3 D3DFMT_A8R8G8B8",
+                                                  "GetFrontBuffer",   "LockRect surf1 D3DLOCK_READONLY",
+                                                  "UnlockRect surf1", "Release surf1"};
     EXPECT_EQ(expectedLog, device->log);
     EXPECT_EQ(liveBefore, device->liveObjects) << "surface not released";
 
-    const std::vector<uint8_t> file = ReadFileBytes("screen000.bmp");
+    const std::vector<uint8_t> file = ReadWholeFile("screen000.bmp");
     ASSERT_EQ(54u + 16 * 3, file.size());
     uint8_t headers[54];
     EncodeBmpHeaders(w, h, headers);
@@ -106,7 +107,7 @@ TEST_F(ScreenshotSave, DisplaySizesGiveTheirFileSizes)
         device->frontBufferFill = 0xFF336699;
         std::remove("screen000.bmp");
         scene->SaveScreenshot();
-        const std::vector<uint8_t> file = ReadFileBytes("screen000.bmp");
+        const std::vector<uint8_t> file = ReadWholeFile("screen000.bmp");
         ASSERT_EQ(c.bytes, file.size());
         EXPECT_EQ(c.bytes, Read32(file, 2)) << "bfSize";
         const size_t stride = BmpRowStride(int(c.width));
@@ -133,10 +134,10 @@ TEST_F(ScreenshotSave, TakesTheFirstFreeNumber)
         Touch(Name(n).c_str());
     }
     scene->SaveScreenshot();
-    EXPECT_EQ(54u + 12 * 2, ReadFileBytes("screen005.bmp").size()) << "expected screen005.bmp, the first gap";
+    EXPECT_EQ(54u + 12 * 2, ReadWholeFile("screen005.bmp").size()) << "expected screen005.bmp, the first gap";
     scene->SaveScreenshot();
-    EXPECT_EQ(54u + 12 * 2, ReadFileBytes("screen007.bmp").size());
-    EXPECT_EQ(0u, ReadFileBytes("screen006.bmp").size()) << "an existing file was overwritten";
+    EXPECT_EQ(54u + 12 * 2, ReadWholeFile("screen007.bmp").size());
+    EXPECT_EQ(0u, ReadWholeFile("screen006.bmp").size()) << "an existing file was overwritten";
 }
 
 TEST_F(ScreenshotSave, AllNamesTakenOverwritesTheLast)
@@ -151,8 +152,8 @@ TEST_F(ScreenshotSave, AllNamesTakenOverwritesTheLast)
     EXPECT_STREQ("screen998.bmp", name);
     scene->SaveScreenshot();
     scene->SaveScreenshot();
-    EXPECT_EQ(54u + 24, ReadFileBytes("screen998.bmp").size());
-    EXPECT_EQ(0u, ReadFileBytes("screen997.bmp").size());
+    EXPECT_EQ(54u + 24, ReadWholeFile("screen998.bmp").size());
+    EXPECT_EQ(0u, ReadWholeFile("screen997.bmp").size());
     EXPECT_FALSE(FileExists("screen999.bmp"));
 }
 
@@ -168,7 +169,7 @@ TEST_F(ScreenshotSave, NamesTakenByAnythingAreSkippedWithoutOpeningThem)
     ASSERT_EQ(0, chmod("screen002.bmp", 0));
     ASSERT_EQ(0, mkdir("screen003.bmp", 0755));
     scene->SaveScreenshot();
-    EXPECT_EQ(54u + 12 * 2, ReadFileBytes("screen004.bmp").size()) << "expected screen004.bmp, the first free name";
+    EXPECT_EQ(54u + 12 * 2, ReadWholeFile("screen004.bmp").size()) << "expected screen004.bmp, the first free name";
     struct stat info;
     ASSERT_EQ(0, lstat("screen000.bmp", &info));
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
@@ -194,12 +195,13 @@ struct FailureCase {
 TEST_F(ScreenshotSave, FailuresReleaseWhatWasMadeAndWriteNothing)
 {
     const FailureCase cases[] = {
-        {"image surface not created", true, false, false, {"GetDisplayMode", "CreateImageSurface 800 600 21"}},
+        {"image surface not created", true, false, false,
+         {"GetDisplayMode", "CreateImageSurface 800 600 D3DFMT_A8R8G8B8"}},
         {"front buffer not copied", false, true, false,
-         {"GetDisplayMode", "CreateImageSurface 800 600 21", "GetFrontBuffer", "Release surf1"}},
+         {"GetDisplayMode", "CreateImageSurface 800 600 D3DFMT_A8R8G8B8", "GetFrontBuffer", "Release surf1"}},
         {"lock refused", false, false, true,
-         {"GetDisplayMode", "CreateImageSurface 800 600 21", "GetFrontBuffer", "LockRect surf1 16",
-          "Release surf1"}},
+         {"GetDisplayMode", "CreateImageSurface 800 600 D3DFMT_A8R8G8B8", "GetFrontBuffer",
+          "LockRect surf1 D3DLOCK_READONLY", "Release surf1"}},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,7 +289,7 @@ TEST_F(ScreenshotSave, SizesTheHeadersCannotHoldAreRefused)
     lying.surface.width = 16;
     lying.surface.height = 4;
     scene->SaveScreenshot();
-    EXPECT_EQ(54u + 48 * 4, ReadFileBytes("screen000.bmp").size());
+    EXPECT_EQ(54u + 48 * 4, ReadWholeFile("screen000.bmp").size());
     g_device = device;
 }
 
@@ -320,7 +322,7 @@ TEST_F(ScreenshotSave, ALinkAtTheLastNameIsReplacedNotFollowed)
     struct stat info;
     ASSERT_EQ(0, lstat("screen998.bmp", &info));
     EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link itself is replaced by the picture";
-    EXPECT_EQ(54u + 24, ReadFileBytes("screen998.bmp").size());
+    EXPECT_EQ(54u + 24, ReadWholeFile("screen998.bmp").size());
     EXPECT_FALSE(FileExists("inside/outside.bmp")) << "the picture went through the link";
 }
 
@@ -361,7 +363,7 @@ TEST_F(ScreenshotSave, AFailedWriteKeepsTheFileAlreadyThere)
         WriteLimit limit(100000);
         scene->SaveScreenshot();  // 800 x 600: 1440054 bytes wanted
     }
-    const std::vector<uint8_t> bytes = ReadFileBytes("screen998.bmp");
+    const std::vector<uint8_t> bytes = ReadWholeFile("screen998.bmp");
     EXPECT_EQ("the user's own picture", std::string(bytes.begin(), bytes.end()));
     int strays = 0;
     for (const auto& entry : std::filesystem::directory_iterator("."))
@@ -380,7 +382,7 @@ TEST_F(ScreenshotSave, ShortWriteLeavesNoFileAndKeepsTheNumberFree)
     EXPECT_FALSE(leftBehind) << "a short screenshot file was left behind";
 
     scene->SaveScreenshot();
-    EXPECT_EQ(1440054u, ReadFileBytes("screen000.bmp").size()) << "the next screenshot takes the freed number";
+    EXPECT_EQ(1440054u, ReadWholeFile("screen000.bmp").size()) << "the next screenshot takes the freed number";
     EXPECT_FALSE(FileExists("screen001.bmp"));
 }
 

@@ -15,6 +15,7 @@
 #include "platform/gl/gl_private.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/win32.h"
+#include "tests/support/rgb.h"
 
 namespace gltest {
 
@@ -27,18 +28,8 @@ struct Vertex {
 };
 const DWORD kFullFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-struct Rgb {
-    int r, g, b;
-};
-
 inline Rgb Channels(DWORD argb) {
     return {(int)((argb >> 16) & 0xFF), (int)((argb >> 8) & 0xFF), (int)(argb & 0xFF)};
-}
-
-inline std::string Describe(Rgb c) {
-    char text[32];
-    snprintf(text, sizeof text, "(%d, %d, %d)", c.r, c.g, c.b);
-    return text;
 }
 
 inline bool Near(Rgb got, Rgb expected, int tolerance) {

@@ -5,15 +5,14 @@
 
 #include <SDL.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cstdlib>
 #include <vector>
 
 #include "app/app.h"
 #include "overlay/bitmap_font.h"
 #include "platform/d3d8.h"
+#include "tests/support/pinned_libraries.h"
+#include "tests/support/reference_images.h"
 
 namespace {
 
@@ -21,52 +20,14 @@ const int kWidth = 800, kHeight = 600;  // one text-screen unit per pixel
 const int kGrey = 0x80;
 const int kTolerance = 3;
 
-struct Rgb {
-    int r, g, b;
-};
-
-// The atlas as the test reads it, independent of the texture loader.
-struct Atlas {
-    int width = 0, height = 0;
-    std::vector<Rgb> texels;
-    Rgb At(int x, int y) const { return texels[size_t(y) * width + x]; }
-};
-
-bool LoadAtlas(const char* path, Atlas* atlas) {
-    SDL_Surface* loaded = SDL_LoadBMP(path);
-    if (!loaded) return false;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return false;
-    atlas->width = rgba->w;
-    atlas->height = rgba->h;
-    for (int y = 0; y < rgba->h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch;
-        for (int x = 0; x < rgba->w; ++x) atlas->texels.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2]});
-    }
-    SDL_FreeSurface(rgba);
-    return true;
-}
-
-// Keeps every library loaded now (Mesa's driver among them) mapped until exit,
-// so that LeakSanitizer can name the libraries behind the allocations they keep
-// and the suppressions file can match them by name.
-void PinLoadedLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
 // Screen blend of a text pixel over the grey clear: s + d - s * d.
 int Screen(int source, int destination) { return source + destination - source * destination / 255; }
 
 class OverlayTextDevice : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(LoadAtlas(OVERLAY_FONT_PATH, &atlas)) << "cannot read " << OVERLAY_FONT_PATH;
+        // The atlas as the test reads it, independent of the texture loader.
+        ASSERT_TRUE(LoadBmpFile(OVERLAY_FONT_PATH, &atlas)) << "cannot read " << OVERLAY_FONT_PATH;
         ASSERT_EQ(256, atlas.width);
         ASSERT_EQ(256, atlas.height);
         WNDCLASSEXA wc = {};
@@ -182,7 +143,7 @@ protected:
         g_device->SetRenderState(D3DRS_LIGHTING, FALSE);
     }
 
-    Atlas atlas;
+    RgbImage atlas;
     HWND hwnd = nullptr;
     IDirect3D8* d3d = nullptr;
     BitmapFont* font = nullptr;

@@ -7,16 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <jpeglib.h>
-
-#include <dlfcn.h>
-#include <link.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -26,6 +18,9 @@
 #include "app/app.h"
 #include "platform/gl/gl_private.h"
 #include "scene/scene.h"
+#include "tests/support/files.h"
+#include "tests/support/pinned_libraries.h"
+#include "tests/support/reference_images.h"
 
 namespace {
 
@@ -33,14 +28,6 @@ const int kWidth = 800, kHeight = 600;
 // CreateDisplay puts a window's client area at this screen point.
 const int kClientX = 20, kClientY = 30;
 const int kGrey = 128;  // clear and fog colour
-
-struct Rgb {
-    int r, g, b;
-};
-
-std::string Describe(Rgb c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
 
 int GreyDistance(Rgb c) { return std::abs(c.r - kGrey) + std::abs(c.g - kGrey) + std::abs(c.b - kGrey); }
 
@@ -151,73 +138,6 @@ const RayCast& Scene3d() {
 }
 
 // ---------------------------------------------------------------------------
-// The cube texture, decoded here with libjpeg independently of the loader.
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<Rgb> texels;
-    // Mean over u, v in [u0, u1) x [v0, v1) (fractions of the image, v down).
-    Rgb Mean(float u0, float u1, float v0, float v1) const {
-        long r = 0, g = 0, b = 0, n = 0;
-        for (int y = int(v0 * height); y < int(v1 * height); ++y)
-            for (int x = int(u0 * width); x < int(u1 * width); ++x, ++n) {
-                const Rgb& t = texels[size_t(y) * width + x];
-                r += t.r;
-                g += t.g;
-                b += t.b;
-            }
-        return n ? Rgb{int(r / n), int(g / n), int(b / n)} : Rgb{0, 0, 0};
-    }
-};
-
-struct JpegError {
-    jpeg_error_mgr manager;
-    jmp_buf escape;
-};
-
-bool DecodeJpeg(const char* path, Image* image) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    jpeg_decompress_struct info;
-    JpegError error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = [](j_common_ptr common) { longjmp(reinterpret_cast<JpegError*>(common->err)->escape, 1); };
-    if (setjmp(error.escape)) {
-        jpeg_destroy_decompress(&info);
-        std::fclose(file);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    image->width = int(info.output_width);
-    image->height = int(info.output_height);
-    std::vector<JSAMPLE> row(size_t(info.output_width) * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_read_scanlines(&info, rows, 1);
-        for (int x = 0; x < image->width; ++x) image->texels.push_back({row[3 * x], row[3 * x + 1], row[3 * x + 2]});
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    std::fclose(file);
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-
-// Keeps every library loaded now (Mesa's driver among them) mapped until exit,
-// so that what they keep stays reachable for LeakSanitizer.
-void PinLoadedLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 // A frame as the display showed it: the client area cut from the front-buffer copy.
 struct Frame {
@@ -231,7 +151,7 @@ protected:
     void SetUp() override {
         g_glCheck = true;
         errorsBefore = GlErrorCount();
-        MakeWorkDir();
+        std::filesystem::copy(KORVALEN_DATA_DIR, "data", std::filesystem::copy_options::recursive);
         g_hinstance = GetModuleHandleA(nullptr);
         g_config = AppConfig{kWidth, kHeight, 32, false, 0, 0};
         g_keys = KeyState{};
@@ -260,19 +180,6 @@ protected:
         EXPECT_EQ(nullptr, g_d3d);
         EXPECT_EQ(nullptr, g_hwnd);
         EXPECT_EQ(errorsBefore, GlErrorCount()) << "OpenGL reported errors on the frame path";
-        std::error_code ignored;
-        std::filesystem::current_path(previousDir, ignored);
-        if (!workDir.empty()) std::filesystem::remove_all(workDir, ignored);
-    }
-
-    // A fresh working directory holding a copy of the shipped data files.
-    void MakeWorkDir() {
-        previousDir = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvalen-scene-XXXXXX").string();
-        ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
-        workDir = pattern;
-        std::filesystem::copy(KORVALEN_DATA_DIR, workDir / "data", std::filesystem::copy_options::recursive);
-        std::filesystem::current_path(workDir);
     }
 
     // One frame at the start pose: spin angle 0, and a frame time of 0 so that
@@ -321,7 +228,7 @@ protected:
         return frame;
     }
 
-    std::filesystem::path previousDir, workDir;
+    TempWorkDir workDir{"korvalen-scene"};  // the working directory, with a copy of data/
     unsigned errorsBefore = 0;
 };
 
@@ -413,8 +320,9 @@ TEST_F(SceneFrame, FogFadesEveryCubePixelTowardGreyByItsDepth) {
 }
 
 TEST_F(SceneFrame, NearFacesShowTheTextureAndFarOnesFadeIntoTheFog) {
-    Image texture;
-    ASSERT_TRUE(DecodeJpeg("data/textura.JPG", &texture)) << "cannot decode data/textura.JPG";
+    // The cube texture, decoded with libjpeg independently of the loader.
+    RgbImage texture;
+    ASSERT_TRUE(DecodeJpegFile("data/textura.JPG", &texture)) << "cannot decode data/textura.JPG";
     const Frame fogged = DrawAndCapture();  // the first equation, exponential
     const Frame clear = DrawHolding({'F'});
     ASSERT_EQ(size_t(kWidth) * kHeight, fogged.pixels.size());

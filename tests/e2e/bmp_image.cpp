@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tests/support/files.h"
+
 namespace e2e {
 
 namespace {
@@ -22,16 +24,11 @@ Image Image::Crop(const Rect& r) const {
 }
 
 bool ReadBmp(const std::string& path, BmpHeader* h, Image* image, std::string* error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    if (!FileExists(path)) {
         *error = "cannot open " + path;
         return false;
     }
-    std::vector<unsigned char> bytes;
-    unsigned char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-    std::fclose(f);
+    const Bytes bytes = ReadWholeFile(path);
     if (bytes.size() < 54) {
         *error = path + ": " + std::to_string(bytes.size()) + " bytes, shorter than the 54 of the headers";
         return false;

@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+#include "tests/support/rgb.h"
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
+namespace e2e {
 
 struct Rect {
     int x, y, width, height;

@@ -43,16 +43,13 @@ long long FileSize(const std::string& path) {
 void KorvalenTest::SetUp() {
     std::string error;
     ASSERT_TRUE(x_.Start(&error)) << error;
-    char pattern[] = "/tmp/korvalen-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     std::error_code ec;
-    fs::copy(KORVALEN_DATA_DIR, dir_ + "/data", fs::copy_options::recursive, ec);
+    fs::copy(KORVALEN_DATA_DIR, Path("data"), fs::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << "copying " << KORVALEN_DATA_DIR << ": " << ec.message();
     // Each test decides whether there is a settings file.
-    fs::remove(dir_ + "/data/init.txt", ec);
-    ASSERT_TRUE(fs::exists(dir_ + "/data/textura.JPG")) << "data/ lacks textura.JPG";
-    ASSERT_TRUE(fs::exists(dir_ + "/data/font.bmp")) << "data/ lacks font.bmp";
+    fs::remove(Path("data/init.txt"), ec);
+    ASSERT_TRUE(fs::exists(Path("data/textura.JPG"))) << "data/ lacks textura.JPG";
+    ASSERT_TRUE(fs::exists(Path("data/font.bmp"))) << "data/ lacks font.bmp";
 }
 
 void KorvalenTest::TearDown() {
@@ -65,31 +62,28 @@ void KorvalenTest::TearDown() {
         if (!log.empty()) std::cerr << "---- korvalen output ----\n" << log << "---- end ----\n";
     }
     x_.Stop();
-    if (!dir_.empty()) {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
 }
 
 void KorvalenTest::WriteSettings(const std::string& text) { WriteDataFile("init.txt", text); }
 
 void KorvalenTest::RemoveDataFile(const std::string& name) {
     std::error_code ec;
-    ASSERT_TRUE(fs::remove(dir_ + "/data/" + name, ec)) << name;
+    ASSERT_TRUE(fs::remove(Path("data/" + name), ec)) << name;
 }
 
 void KorvalenTest::WriteDataFile(const std::string& name, const std::string& bytes) {
-    std::ofstream out(dir_ + "/data/" + name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(Path("data/" + name), std::ios::binary | std::ios::trunc);
     out << bytes;
     ASSERT_TRUE(out.good()) << "writing data/" << name;
 }
 
 void KorvalenTest::StartProgram() {
     SpawnOptions options;
-    options.cwd = dir_;
-    options.logPath = dir_ + "/korvalen.log";
+    options.cwd = dir_.Path();
+    options.logPath = Path("korvalen.log");
     // A few rasteriser threads each: e2e tests may run side by side.
-    options.env = {x_.DisplayEnv(), "LP_NUM_THREADS=4"};
+    // The working directory is also the configuration home: no settings of the user's own reach a test.
+    options.env = {x_.DisplayEnv(), "LP_NUM_THREADS=4", "XDG_CONFIG_HOME=" + dir_.Path()};
     pid_ = Spawn({KORVALEN_BINARY}, options);
     ASSERT_GT(pid_, 0) << "fork failed";
 }
@@ -139,7 +133,7 @@ bool KorvalenTest::Running() {
 }
 
 std::string KorvalenTest::Log() const {
-    std::ifstream in(dir_ + "/korvalen.log");
+    std::ifstream in(Path("korvalen.log"));
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -159,7 +153,7 @@ void KorvalenTest::HoldFor(const std::vector<std::string>& keys, int ms) {
 
 std::vector<std::string> KorvalenTest::ScreenshotFiles() const {
     std::vector<std::string> names;
-    if (DIR* d = opendir(dir_.c_str())) {
+    if (DIR* d = opendir(dir_.Path().c_str())) {
         while (dirent* e = readdir(d))
             if (IsScreenshotName(e->d_name)) names.push_back(e->d_name);
         closedir(d);

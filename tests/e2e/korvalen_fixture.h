@@ -12,6 +12,7 @@
 
 #include "tests/e2e/bmp_image.h"
 #include "tests/e2e/x_server.h"
+#include "tests/support/files.h"
 
 namespace e2e {
 
@@ -36,7 +37,7 @@ protected:
     void WriteSettings(const std::string& text);  // data/init.txt
     void RemoveDataFile(const std::string& name);
     void WriteDataFile(const std::string& name, const std::string& bytes);
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string Path(const std::string& name) const { return dir_.Path(name); }
 
     // Starts the program; it runs until it ends or the fixture stops it.
     void StartProgram();
@@ -77,7 +78,7 @@ protected:
     std::vector<std::string> ScreenshotFiles() const;  // screenNNN.bmp present, sorted
 
     XServer x_;
-    std::string dir_;
+    TempDir dir_{"korvalen-e2e"};  // the program's working directory
     pid_t pid_ = -1;
     unsigned long window_ = 0;
 };

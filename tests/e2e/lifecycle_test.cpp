@@ -150,7 +150,7 @@ TEST_P(BrokenDataTest, EndsInTheErrorBoxAndExitCodeZero) {
         ASSERT_NO_FATAL_FAILURE(RemoveDataFile(c.file));
     }
     if (c.fifo) {
-        ASSERT_EQ(0, mkfifo((dir_ + "/data/" + c.file).c_str(), 0644));
+        ASSERT_EQ(0, mkfifo(dir_.Path(std::string("data/") + c.file).c_str(), 0644));
     }
     WriteSettings("fullscreen=n\n");
     StartProgram();

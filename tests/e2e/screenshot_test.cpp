@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "tests/e2e/korvalen_fixture.h"
 
@@ -12,13 +10,6 @@ namespace {
 
 const int kDesktopStride = XServer::kScreenWidth * 3;  // 3840, already a multiple of 4
 const long long kDesktopFileSize = 54 + (long long)kDesktopStride * XServer::kScreenHeight;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string ScreenshotName(size_t n) {
     std::string digits = std::to_string(n);
@@ -71,7 +62,7 @@ TEST_F(ScreenshotTest, WritesTheWholeDesktopAsA24BitBmp) {
     EXPECT_EQ(h.type[0], 'B');
     EXPECT_EQ(h.type[1], 'M');
     EXPECT_EQ(h.fileSize, kDesktopFileSize);
-    EXPECT_EQ((long long)ReadAll(Path(files.front())).size(), kDesktopFileSize);
+    EXPECT_EQ((long long)ReadWholeFile(Path(files.front())).size(), kDesktopFileSize);
     EXPECT_EQ(h.reserved1, 0);
     EXPECT_EQ(h.reserved2, 0);
     EXPECT_EQ(h.offBits, 54u);
@@ -95,16 +86,17 @@ TEST_F(ScreenshotTest, WritesTheWholeDesktopAsA24BitBmp) {
 }
 
 TEST_F(ScreenshotTest, TakesTheFirstFreeNumber) {
-    const std::string marker = "not a bitmap, kept as it is";
-    std::ofstream(Path("screen000.bmp"), std::ios::binary) << marker;
-    std::ofstream(Path("screen002.bmp"), std::ios::binary) << marker;
+    const std::string text = "not a bitmap, kept as it is";
+    const Bytes marker(text.begin(), text.end());
+    ASSERT_TRUE(WriteWholeFile(Path("screen000.bmp"), marker));
+    ASSERT_TRUE(WriteWholeFile(Path("screen002.bmp"), marker));
     ShootUntilFirstFile(2);
     std::vector<std::string> files = ScreenshotFiles();
     ASSERT_GE(files.size(), 3u);
     EXPECT_EQ(files[1], "screen001.bmp");
-    EXPECT_EQ((long long)ReadAll(Path("screen001.bmp")).size(), kDesktopFileSize);
-    EXPECT_EQ(ReadAll(Path("screen000.bmp")), marker);
-    EXPECT_EQ(ReadAll(Path("screen002.bmp")), marker);
+    EXPECT_EQ((long long)ReadWholeFile(Path("screen001.bmp")).size(), kDesktopFileSize);
+    EXPECT_EQ(ReadWholeFile(Path("screen000.bmp")), marker);
+    EXPECT_EQ(ReadWholeFile(Path("screen002.bmp")), marker);
     // Further frames with F12 still held go on after the taken numbers.
     for (size_t i = 3; i < files.size(); ++i) {
         EXPECT_EQ(files[i], ScreenshotName(i));
@@ -118,7 +110,7 @@ TEST_F(ScreenshotTest, HeldWritesOneFilePerFrame) {
     EXPECT_GE(files.size(), 3u) << "F12 held for 800 ms";
     for (size_t i = 0; i < files.size(); ++i) {
         EXPECT_EQ(files[i], ScreenshotName(i));
-        EXPECT_EQ((long long)ReadAll(Path(files[i])).size(), kDesktopFileSize) << files[i];
+        EXPECT_EQ((long long)ReadWholeFile(Path(files[i])).size(), kDesktopFileSize) << files[i];
     }
 }
 

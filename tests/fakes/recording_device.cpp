@@ -1,7 +1,8 @@
 // The recording Direct3D 8 device and its vertex buffers, textures and image
 // surfaces: every call logged, last states kept, failures on request.
 // Direct3DCreate8 and RecordingDirect3D live in recording_direct3d.cpp.
-#include "platform/d3d8_defaults.h"
+#include "platform/gl/d3d8_defaults.h"
+#include "tests/fakes/d3d8_names.h"
 #include "tests/fakes/recording_device.h"
 
 #include <cstdarg>
@@ -22,11 +23,6 @@ std::string Line(const char* format, ...) {
     return buffer;
 }
 
-D3DMATRIX Identity() {
-    D3DMATRIX m = {};
-    m._11 = m._22 = m._33 = m._44 = 1.0f;
-    return m;
-}
 
 UINT FullChainLevels(UINT width, UINT height) {
     UINT levels = 1;
@@ -47,7 +43,7 @@ void Log(RecordingDevice* device, const std::string& line) {
 RecordingDevice::RecordingDevice() : refCount(1) {
     SetDirect3D8DefaultStates(renderState, stageState, true);
     for (int stage = 0; stage < 8; ++stage) stageTexture[stage] = nullptr;
-    world = view = projection = Identity();
+    world = view = projection = kIdentityMatrix;
     material = {};
     light0 = {};
     light0.Type = D3DLIGHT_DIRECTIONAL;
@@ -157,7 +153,8 @@ HRESULT RecordingDevice::CreateTexture(UINT width, UINT height, UINT levels, DWO
 
 HRESULT RecordingDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                             IDirect3DVertexBuffer8** vertexBuffer) {
-    log.push_back(Line("CreateVertexBuffer %u %u %u %d", length, usage, fvf, int(pool)));
+    log.push_back(Line("CreateVertexBuffer %u %s %s %s", length, UsageText(usage).c_str(), FvfText(fvf).c_str(),
+                       PoolName(pool).c_str()));
     ++createVertexBufferCalls;
     if (!vertexBuffer) return D3DERR_INVALIDCALL;
     *vertexBuffer = nullptr;
@@ -177,7 +174,7 @@ HRESULT RecordingDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf,
 }
 
 HRESULT RecordingDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) {
-    log.push_back(Line("CreateImageSurface %u %u %d", width, height, int(format)));
+    log.push_back(Line("CreateImageSurface %u %u %s", width, height, FormatName(format).c_str()));
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     if (failCreateImageSurface) return E_OUTOFMEMORY;
@@ -208,12 +205,13 @@ HRESULT RecordingDevice::EndScene() {
 }
 
 HRESULT RecordingDevice::Clear(DWORD count, const D3DRECT*, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
-    log.push_back(Line("Clear %u %u %u %g %u", count, flags, color, double(z), stencil));
+    const std::string flagNames = ClearFlagsText(flags);
+    log.push_back(Line("Clear %u %s %s %g %u", count, flagNames.c_str(), ColorText(color).c_str(), double(z), stencil));
     return D3D_OK;
 }
 
 HRESULT RecordingDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-    log.push_back(Line("SetTransform %d", int(state)));
+    log.push_back("SetTransform " + TransformName(state));
     if (!matrix) return D3DERR_INVALIDCALL;
     switch (state) {
     case D3DTS_WORLD:
@@ -227,7 +225,7 @@ HRESULT RecordingDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATR
 }
 
 HRESULT RecordingDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
-    log.push_back(Line("GetTransform %d", int(state)));
+    log.push_back("GetTransform " + TransformName(state));
     if (!matrix) return D3DERR_INVALIDCALL;
     switch (state) {
     case D3DTS_WORLD: *matrix = world; return D3D_OK;
@@ -252,13 +250,13 @@ HRESULT RecordingDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
 }
 
 HRESULT RecordingDevice::LightEnable(DWORD index, BOOL enable) {
-    log.push_back(Line("LightEnable %u %d", index, enable));
+    log.push_back(Line("LightEnable %u %s", index, BoolText(DWORD(enable)).c_str()));
     if (index == 0) light0Enabled = enable;
     return D3D_OK;
 }
 
 HRESULT RecordingDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    log.push_back(Line("SetRenderState %d %u", int(state), value));
+    log.push_back("SetRenderState " + RenderStateText(state, value));
     if (unsigned(state) >= 256) return D3DERR_INVALIDCALL;
     renderState[state] = value;
     return D3D_OK;
@@ -272,20 +270,20 @@ HRESULT RecordingDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture)
 }
 
 HRESULT RecordingDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-    log.push_back(Line("SetTextureStageState %u %d %u", stage, int(type), value));
+    log.push_back(Line("SetTextureStageState %u %s", stage, StageStateText(type, value).c_str()));
     if (stage >= 8 || unsigned(type) >= 32) return D3DERR_INVALIDCALL;
     stageState[stage][type] = value;
     return D3D_OK;
 }
 
 HRESULT RecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) {
-    log.push_back(Line("DrawPrimitive %d %u %u", int(primitiveType), startVertex, primitiveCount));
+    log.push_back(Line("DrawPrimitive %s %u %u", PrimitiveName(primitiveType).c_str(), startVertex, primitiveCount));
     ++drawCount;
     return D3D_OK;
 }
 
 HRESULT RecordingDevice::SetVertexShader(DWORD handle) {
-    log.push_back(Line("SetVertexShader %u", handle));
+    log.push_back("SetVertexShader " + FvfText(handle));
     vertexShader = handle;
     return D3D_OK;
 }
@@ -343,6 +341,18 @@ bool Freed(T* object, const char* call) {
     Log(object->device, std::string(call) + " " + object->name + " released");
     return true;
 }
+
+// Where a lock's rectangle starts in rows of pitch bytes, 4 bytes a texel; no
+// rectangle is the whole. False for an empty rectangle or one past the edges.
+bool RectOffset(const RECT* rect, UINT width, UINT height, INT pitch, size_t* offset) {
+    *offset = 0;
+    if (!rect) return true;
+    if (rect->left < 0 || rect->top < 0 || rect->right > LONG(width) || rect->bottom > LONG(height) ||
+        rect->left >= rect->right || rect->top >= rect->bottom)
+        return false;
+    *offset = size_t(rect->top) * pitch + size_t(rect->left) * 4;
+    return true;
+}
 }  // namespace
 
 ULONG RecordingVertexBuffer::AddRef() { return refCount == 0 ? 0 : ++refCount; }
@@ -350,7 +360,7 @@ ULONG RecordingVertexBuffer::Release() { return ReleaseObject(this); }
 
 HRESULT RecordingVertexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, BYTE** out, DWORD flags) {
     if (Freed(this, "Lock")) return D3DERR_INVALIDCALL;
-    Log(device, Line("Lock %s %u %u %u", name.c_str(), offsetToLock, sizeToLock, flags));
+    Log(device, Line("Lock %s %u %u %s", name.c_str(), offsetToLock, sizeToLock, LockFlagsText(flags).c_str()));
     if (out) *out = nullptr;
     int call = 0;
     if (device) call = ++device->vertexBufferLockCalls;
@@ -397,17 +407,12 @@ HRESULT RecordingTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
 
 HRESULT RecordingTexture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
     if (Freed(this, "LockRect")) return D3DERR_INVALIDCALL;
-    Log(device, Line("LockRect %s %u %u", name.c_str(), level, flags));
+    Log(device, Line("LockRect %s %u %s", name.c_str(), level, LockFlagsText(flags).c_str()));
     if (!lockedRect || level >= levels.size()) return D3DERR_INVALIDCALL;
     Level& l = levels[level];
     const INT pitch = INT(4 * l.width);
     size_t offset = 0;
-    if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->right > LONG(l.width) || rect->bottom > LONG(l.height) ||
-            rect->left >= rect->right || rect->top >= rect->bottom)
-            return D3DERR_INVALIDCALL;
-        offset = size_t(rect->top) * pitch + size_t(rect->left) * 4;
-    }
+    if (!RectOffset(rect, l.width, l.height, pitch, &offset)) return D3DERR_INVALIDCALL;
     lockedRect->Pitch = pitch;
     lockedRect->pBits = l.pixels.data() + offset;
     ++lockCount;
@@ -441,16 +446,11 @@ HRESULT RecordingSurface::GetDesc(D3DSURFACE_DESC* desc) {
 
 HRESULT RecordingSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
     if (Freed(this, "LockRect")) return D3DERR_INVALIDCALL;
-    Log(device, Line("LockRect %s %u", name.c_str(), flags));
+    Log(device, Line("LockRect %s %s", name.c_str(), LockFlagsText(flags).c_str()));
     if (!lockedRect) return D3DERR_INVALIDCALL;
     if (device && device->failSurfaceLock) return D3DERR_INVALIDCALL;
     size_t offset = 0;
-    if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->right > LONG(width) || rect->bottom > LONG(height) ||
-            rect->left >= rect->right || rect->top >= rect->bottom)
-            return D3DERR_INVALIDCALL;
-        offset = size_t(rect->top) * pitch + size_t(rect->left) * 4;
-    }
+    if (!RectOffset(rect, width, height, pitch, &offset)) return D3DERR_INVALIDCALL;
     lockedRect->Pitch = pitch;
     lockedRect->pBits = pixels.data() + offset;
     ++lockCount;

@@ -20,16 +20,24 @@ public:
     RecordingDevice();
     ~RecordingDevice() override;
 
-    // One line per call, names as the interface spells them, numbers in decimal,
-    // for example "SetRenderState 22 1", "SetTextureStageState 0 1 4",
-    // "SetTransform 256", "GetTransform 3", "SetTexture 0 tex1", "SetTexture 0 null",
-    // "SetStreamSource 0 vb1 32", "SetVertexShader 274", "DrawPrimitive 5 0 2",
-    // "Clear 0 3 4286611584 1 0", "BeginScene", "EndScene", "Present", "SetMaterial",
-    // "SetLight 0", "LightEnable 0 1", "CreateVertexBuffer 768 0 274 0", "CreateTexture 256 256 9",
-    // "GetDisplayMode", "CreateImageSurface 800 600 21", "GetFrontBuffer", "Release vb1".
+    // One line per call: the method's name, then its arguments with Direct3D's
+    // names for them (d3d8_names.h): states without their D3DRS_/D3DTSS_ prefix,
+    // values by their constant where the state has an enumeration, TRUE/FALSE,
+    // colours in hex, float states as decimals that read back exactly, flag
+    // words joined by '|'. A value without a name is written as its number.
+    //   "SetRenderState CULLMODE D3DCULL_NONE", "SetRenderState FOGENABLE FALSE",
+    //   "SetRenderState FOGDENSITY 0.1", "SetRenderState FOGCOLOR 0xFF808080",
+    //   "SetTextureStageState 0 COLOROP D3DTOP_MODULATE", "SetTransform D3DTS_WORLD",
+    //   "GetTransform D3DTS_PROJECTION", "SetTexture 0 tex1", "SetTexture 0 null",
+    //   "SetStreamSource 0 vb1 32", "SetVertexShader D3DFVF_XYZ|D3DFVF_NORMAL|D3DFVF_TEX1",
+    //   "DrawPrimitive D3DPT_TRIANGLESTRIP 0 2", "Clear 0 D3DCLEAR_TARGET|D3DCLEAR_ZBUFFER 0xFF808080 1 0",
+    //   "BeginScene", "EndScene", "Present", "SetMaterial", "SetLight 0", "LightEnable 0 TRUE",
+    //   "CreateVertexBuffer 768 0 D3DFVF_XYZ|D3DFVF_NORMAL|D3DFVF_TEX1 D3DPOOL_DEFAULT",
+    //   "CreateTexture 256 256 9", "GetDisplayMode", "CreateImageSurface 800 600 D3DFMT_A8R8G8B8",
+    //   "GetFrontBuffer", "Release vb1".
     // Objects are named by kind and creation number: vb1, vb2, tex1, surf1.
-    // Calls on the objects are logged here too: "Lock vb1 0 24576 8192", "Unlock vb1",
-    // "LockRect tex1 0 0", "UnlockRect tex1 0", "LockRect surf1 16", "UnlockRect surf1".
+    // Calls on the objects are logged here too: "Lock vb1 0 24576 D3DLOCK_DISCARD", "Unlock vb1",
+    // "LockRect tex1 0 0", "UnlockRect tex1 0", "LockRect surf1 D3DLOCK_READONLY", "UnlockRect surf1".
     // CreateTexture logs the levels asked for (0: the whole chain). A failed call is
     // logged like a successful one; Release is logged on every call, not only the last.
     std::vector<std::string> log;
@@ -180,7 +188,8 @@ public:
 // The Direct3D object that the fake Direct3DCreate8 returns.
 class RecordingDirect3D : public IDirect3D8 {
 public:
-    std::vector<std::string> log;  // "GetAdapterDisplayMode 0", "CreateDevice 0 1 0x40", "Release"
+    // "GetAdapterDisplayMode 0", "CreateDevice 0 D3DDEVTYPE_HAL D3DCREATE_HARDWARE_VERTEXPROCESSING", "Release"
+    std::vector<std::string> log;
     bool failGetAdapterDisplayMode = false;
     D3DFORMAT adapterFormat = D3DFMT_X8R8G8B8;
     // Results of CreateDevice calls in order; calls past the end succeed.

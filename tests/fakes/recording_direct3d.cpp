@@ -2,7 +2,9 @@
 // adapter-mode and device-creation calls, keeps every CreateDevice's
 // parameters and flags, and fails either on request.
 #include <cstdio>
+#include <string>
 
+#include "tests/fakes/d3d8_names.h"
 #include "tests/fakes/recording_device.h"
 
 FakeDirect3DControl g_fakeD3d;
@@ -47,10 +49,8 @@ HRESULT RecordingDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* m
 
 HRESULT RecordingDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND, DWORD behaviorFlags,
                                         D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** device) {
-    char line[64];
-    std::snprintf(line, sizeof line, "CreateDevice %u %d 0x%x", adapter, static_cast<int>(deviceType),
-                  static_cast<unsigned>(behaviorFlags));
-    log.push_back(line);
+    log.push_back("CreateDevice " + std::to_string(adapter) + " " + DeviceTypeName(deviceType) + " " +
+                  CreateFlagsText(behaviorFlags));
     size_t call = createDeviceFlags.size();
     createDeviceFlags.push_back(behaviorFlags);
     createDeviceParams.push_back(params ? *params : D3DPRESENT_PARAMETERS{});

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/unit/d3dx_fixtures.h"
+#include "tests/support/image_fixtures.h"
 
 namespace {
 
@@ -18,13 +18,9 @@ std::vector<uint8_t> Samples(int x, int y, int components) {
 
 bool Write(const std::string& dir, const std::string& name, const Bytes& bytes) {
     const std::string path = dir + "/" + name;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        std::perror(path.c_str());
-        return false;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
+    if (WriteWholeFile(path, bytes)) return true;
+    std::perror(path.c_str());
+    return false;
 }
 
 }  // namespace

@@ -1,93 +1,18 @@
 // Checks the committed data files as the program reads them: the glyph atlas through SDL's
 // BMP loader, the cube texture through libjpeg. Layout, colour key and legibility rules only;
 // byte-for-byte regeneration is checked separately.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
-#include <jpeglib.h>
+#include "tests/support/reference_images.h"
 
 namespace {
 
 const std::string kDataDir = KORVALEN_DATA_DIR;
-
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;  // top-down rows, 3 bytes per pixel
-
-    const uint8_t* At(int x, int y) const { return &rgb[(y * width + x) * 3]; }
-};
-
-Image LoadBmp(const std::string& path) {
-    Image image;
-    SDL_Surface* loaded = SDL_LoadBMP(path.c_str());
-    if (!loaded) return image;
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgb) return image;
-    image.width = rgb->w;
-    image.height = rgb->h;
-    image.rgb.resize(static_cast<size_t>(rgb->w) * rgb->h * 3);
-    for (int y = 0; y < rgb->h; ++y)
-        std::memcpy(&image.rgb[static_cast<size_t>(y) * rgb->w * 3],
-                    static_cast<uint8_t*>(rgb->pixels) + y * rgb->pitch, rgb->w * 3);
-    SDL_FreeSurface(rgb);
-    return image;
-}
-
-struct JpegError {
-    jpeg_error_mgr manager;
-    jmp_buf jump;
-};
-
-void OnJpegError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
-}
-
-Image LoadJpeg(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        uint8_t chunk[4096];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-            bytes.insert(bytes.end(), chunk, chunk + n);
-        std::fclose(file);
-    }
-    Image image;
-    if (bytes.empty()) return image;
-    jpeg_decompress_struct info;
-    JpegError error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = OnJpegError;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&info);
-        return Image();
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    image.width = static_cast<int>(info.output_width);
-    image.height = static_cast<int>(info.output_height);
-    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = &image.rgb[static_cast<size_t>(info.output_scanline) * image.width * 3];
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return image;
-}
 
 // ---- Glyph atlas ----
 
@@ -99,14 +24,14 @@ struct InkBox {
 
 class FontAtlas : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { atlas = LoadBmp(kDataDir + "/font.bmp"); }
+    static void SetUpTestSuite() { LoadBmpFile(kDataDir + "/font.bmp", &atlas); }
 
     void SetUp() override {
-        ASSERT_EQ(atlas.width, 256) << SDL_GetError();
+        ASSERT_EQ(atlas.width, 256) << "font.bmp did not load";
         ASSERT_EQ(atlas.height, 256);
     }
 
-    static int Grey(int x, int y) { return atlas.At(x, y)[0]; }
+    static int Grey(int x, int y) { return atlas.At(x, y).r; }
 
     static InkBox Ink(int glyph) {
         InkBox box;
@@ -126,16 +51,16 @@ protected:
 
     static int Glyph(int set, char code) { return set * 128 + static_cast<unsigned char>(code) - 32; }
 
-    static Image atlas;
+    static RgbImage atlas;
 };
 
-Image FontAtlas::atlas;
+RgbImage FontAtlas::atlas;
 
 TEST_F(FontAtlas, PixelsAreNeutralGreyAndTheBackgroundIsPureBlack) {
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
-            const uint8_t* p = atlas.At(x, y);
-            ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << "pixel " << x << "," << y;
+            const Rgb p = atlas.At(x, y);
+            ASSERT_TRUE(p.r == p.g && p.g == p.b) << "pixel " << x << "," << y;
         }
     // Corners of cells are never inked, so the loader reads exact zeros there.
     EXPECT_EQ(Grey(0, 0), 0);
@@ -208,7 +133,7 @@ TEST_F(FontAtlas, TheTwoSetsAreDifferentStyles) {
 
 class CubeTexture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { texture = LoadJpeg(kDataDir + "/textura.JPG"); }
+    static void SetUpTestSuite() { DecodeJpegFile(kDataDir + "/textura.JPG", &texture); }
 
     void SetUp() override { ASSERT_GT(texture.width, 0) << "textura.JPG did not decode"; }
 
@@ -219,17 +144,17 @@ protected:
             for (int x = 0; x < texture.width; ++x) {
                 const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
                 if (in != inside) continue;
-                const uint8_t* p = texture.At(x, y);
-                sum += 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+                const Rgb p = texture.At(x, y);
+                sum += 0.299 * p.r + 0.587 * p.g + 0.114 * p.b;
                 ++count;
             }
         return sum / count;
     }
 
-    static Image texture;
+    static RgbImage texture;
 };
 
-Image CubeTexture::texture;
+RgbImage CubeTexture::texture;
 
 TEST_F(CubeTexture, IsASquarePowerOfTwo) {
     EXPECT_EQ(texture.width, texture.height);

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "tests/unit/app_temp_dir.h"
+#include "tests/support/files.h"
 
 using namespace std::string_literals;
 
@@ -84,6 +84,8 @@ const ConfigCase kCases[] = {
      {1024, 768, 16, true, 1, 0, 0, 1}},
     {"SlashStartsCommentAnywhere", kFile, "width=640 // small window\n// height=480\nheight=4/80\n",
      {640, 4, 16, true, 0, 0, 0, 1}},
+    // The slash in the key ends the line before '=' is seen: the key stands alone and reads 0.
+    {"SlashInTheKeyEndsTheLine", kFile, "width=640\nwidth /x=1\n", kDefaults},
     {"HashIsNoComment", kFile, "#width=640\n# width=640\n", kDefaults},
     {"CrLfSameAsLf", kFile, "width=1024\r\nheight=768\r\nfullscreen=n\r\nlanguage=1\r\nsynchronization=y\r\n",
      {1024, 768, 16, false, 1, 0, 0, 0}},
@@ -144,8 +146,8 @@ TEST_P(ConfigTable, ResultingSettings) {
     g_english = 1;
     int ask;
     {
-        TempWorkDir dir;
-        if (c.kind == kFile) dir.WriteSettings(c.bytes);
+        TempWorkDir dir("korvalen-app");
+        if (c.kind == kFile) dir.WriteText("data/init.txt", c.bytes);
         if (c.kind == kDirectory) std::filesystem::create_directories("data/init.txt");
         if (c.kind == kFifo || c.kind == kLinkToZeroDevice) std::filesystem::create_directories("data");
         if (c.kind == kFifo) {
@@ -176,21 +178,14 @@ INSTANTIATE_TEST_SUITE_P(Settings, ConfigTable, ::testing::ValuesIn(kCases),
 
 TEST(ConfigReader, ShippedFileKeepsTheDefaultsAndAsks) {
     // The file the program ships, read as the program reads it.
-    std::string shipped;
-    {
-        FILE* file = std::fopen(KORVALEN_DATA_DIR "/init.txt", "rb");
-        ASSERT_NE(file, nullptr) << "expected the shipped data/init.txt";
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) shipped.append(buffer, n);
-        std::fclose(file);
-    }
+    const Bytes shipped = ReadWholeFile(KORVALEN_DATA_DIR "/init.txt");
+    ASSERT_FALSE(shipped.empty()) << "expected the shipped data/init.txt";
     g_config = AppConfig{1, 1, 1, false, 1, 1};
     g_english = 0;
     int ask;
     {
-        TempWorkDir dir;
-        dir.WriteSettings(shipped);
+        TempWorkDir dir("korvalen-app");
+        dir.Write("data/init.txt", shipped);
         ask = LoadConfig();
     }
     EXPECT_EQ(ask, 1) << "expected the shipped file to ask at start-up";

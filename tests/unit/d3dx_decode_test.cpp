@@ -9,7 +9,7 @@
 
 #include "platform/d3dx/d3dx_private.h"
 #include "platform/d3dx8.h"
-#include "tests/unit/d3dx_fixtures.h"
+#include "tests/support/image_fixtures.h"
 
 namespace {
 

@@ -1,17 +1,21 @@
 // platform/files.h on POSIX: what opens for reading and what counts as taken,
 // shown on each kind of directory entry a hostile or clumsy user may leave,
-// and the write-beside-then-rename that never follows a link.
+// the write-beside-then-rename that never follows a link, and where a data/
+// name missing from the working directory is looked for instead.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "tests/unit/app_temp_dir.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -63,7 +67,7 @@ TEST(Files, OnlyRegularFilesOpenForReadingAndNothingBlocks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "entry kind " << c.entry);
-        TempWorkDir dir;
+        TempWorkDir dir("korvalen-files");
         Make(c.entry, "name");
         // A FIFO without a writer would block a plain open for good.
         FILE* file = OpenReadFile("name");
@@ -84,7 +88,7 @@ TEST(Files, NewFileBesideItsNameReplacesWhatStandsThereWithoutFollowingLinks) {
     const Entry kinds[] = {kNothing, kRegular, kDanglingLink, kLinkToRegular};
     for (Entry kind : kinds) {
         SCOPED_TRACE(testing::Message() << "entry kind " << kind);
-        TempWorkDir dir;
+        TempWorkDir dir("korvalen-files");
         ASSERT_EQ(0, mkdir("out", 0755));
         Make(kind, "out/picture.bmp");
         char temp[256];
@@ -112,7 +116,7 @@ TEST(Files, NewFileBesideItsNameReplacesWhatStandsThereWithoutFollowingLinks) {
 }
 
 TEST(Files, TempNamesAreFreshAndRefuseWhatTheyCannotHold) {
-    TempWorkDir dir;
+    TempWorkDir dir("korvalen-files");
     char first[64], second[64];
     FILE* a = CreateTempFileBeside("screen000.bmp", first, sizeof first);
     FILE* b = CreateTempFileBeside("screen000.bmp", second, sizeof second);
@@ -125,6 +129,177 @@ TEST(Files, TempNamesAreFreshAndRefuseWhatTheyCannotHold) {
     EXPECT_EQ(nullptr, CreateTempFileBeside("screen000.bmp", tiny, sizeof tiny));
     EXPECT_EQ(nullptr, CreateTempFileBeside("missing-directory/screen000.bmp", first, sizeof first));
     EXPECT_EQ(0, RenameOver("no-such-temp", "screen000.bmp"));
+}
+
+// The whole contents of a file opened for reading, closed again; "(none)" for null.
+std::string Contents(FILE* file) {
+    if (!file) return "(none)";
+    std::string text;
+    char block[64];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+    std::fclose(file);
+    return text;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, f) << path;
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+}
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            const char* value = std::getenv(name);
+            saved_.push_back({name, value ? value : "", value != nullptr});
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const Saved& s : saved_) Set(s.name.c_str(), s.present ? s.value.c_str() : nullptr);
+    }
+    static void Set(const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+
+private:
+    struct Saved {
+        std::string name, value;
+        bool present;
+    };
+    std::vector<Saved> saved_;
+};
+
+TEST(FilesLookup, SettingsMissingHereComeFromTheConfigurationHomeNamedByAnAbsoluteExistingDirectory) {
+    // Values of the variables: nullptr unsets; "@x" is the absolute path of x in the test directory.
+    const struct {
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    } cases[] = {
+        {"@xdg", "@home", "xdg"},
+        {nullptr, "@home", "home"},
+        {"", "@home", "home"},
+        {"xdg", "@home", "home"},           // relative, although it names a directory here
+        {"@nowhere", "@home", "home"},      // points nowhere
+        {"@plain", "@home", "home"},        // a file, not a directory
+        {"@xdg-empty", "@home", "(none)"},  // the configuration home, holding no settings
+        {nullptr, nullptr, "(none)"},
+        {nullptr, "", "(none)"},
+        {nullptr, "home", "(none)"},
+        {nullptr, "@nowhere", "(none)"},
+        {"@nowhere", "@nowhere", "(none)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "XDG_CONFIG_HOME " << (c.xdg ? c.xdg : "unset") << ", HOME "
+                                        << (c.home ? c.home : "unset"));
+        TempWorkDir dir;
+        ScopedEnvironment environment({"XDG_CONFIG_HOME", "HOME"});
+        const std::string here = std::filesystem::current_path().string();
+        WriteFile("xdg/korvalen/init.txt", "xdg");
+        WriteFile("home/.config/korvalen/init.txt", "home");
+        WriteFile("plain", "plain");
+        ASSERT_EQ(0, mkdir("xdg-empty", 0755));
+        auto value = [&](const char* v) { return v && v[0] == '@' ? here + "/" + (v + 1) : std::string(v ? v : ""); };
+        ScopedEnvironment::Set("XDG_CONFIG_HOME", c.xdg ? value(c.xdg).c_str() : nullptr);
+        ScopedEnvironment::Set("HOME", c.home ? value(c.home).c_str() : nullptr);
+        EXPECT_EQ(c.expected, Contents(OpenReadFile("data/init.txt")));
+    }
+}
+
+TEST(FilesLookup, AnythingUnderTheSettingsNameInTheWorkingDirectoryWinsEvenWhenItCannotBeRead) {
+    const struct {
+        Entry entry;
+        const char* expected;
+    } cases[] = {
+        {kNothing, "xdg"}, {kRegular, "bytes"}, {kDirectory, "(none)"}, {kFifo, "(none)"}, {kDanglingLink, "(none)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry kind " << c.entry);
+        TempWorkDir dir;
+        ScopedEnvironment environment({"XDG_CONFIG_HOME"});
+        WriteFile("xdg/korvalen/init.txt", "xdg");
+        ScopedEnvironment::Set("XDG_CONFIG_HOME", (std::filesystem::current_path() / "xdg").c_str());
+        ASSERT_EQ(0, mkdir("data", 0755));
+        Make(c.entry, "data/init.txt");
+        EXPECT_EQ(c.expected, Contents(OpenReadFile("data/init.txt")));
+    }
+}
+
+// The installed data directory of this test program: <prefix>/share/korvalen/data for the
+// executable <prefix>/<dir>/name. Files put there are removed again, with the directories made.
+class InstalledData {
+public:
+    InstalledData() {
+        std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+        root_ = exe.parent_path().parent_path() / "share" / "korvalen";
+        for (std::filesystem::path p = root_ / "data"; !std::filesystem::exists(p); p = p.parent_path())
+            made_.push_back(p);
+        std::filesystem::create_directories(root_ / "data");
+    }
+    ~InstalledData() {
+        std::error_code error;
+        for (const std::string& f : files_) std::filesystem::remove(f, error);
+        for (const std::filesystem::path& d : made_) std::filesystem::remove(d, error);
+    }
+    // Puts a file at share/korvalen/relative and returns false if one was there already.
+    bool Put(const std::string& relative, const std::string& text) {
+        const std::string path = (root_ / relative).string();
+        if (std::filesystem::exists(path)) return false;
+        WriteFile(path, text);
+        files_.push_back(path);
+        return true;
+    }
+
+private:
+    std::filesystem::path root_;
+    std::vector<std::filesystem::path> made_;  // deepest first
+    std::vector<std::string> files_;
+};
+
+TEST(FilesLookup, DataMissingHereComesFromTheInstalledCopyBesideTheExecutable) {
+    const std::string name = "files-test-" + std::to_string(getpid()) + ".bin";
+    InstalledData installed;
+    ASSERT_TRUE(installed.Put("data/" + name, "installed"));
+    ASSERT_TRUE(installed.Put(name, "outside data"));
+    const struct {
+        Entry entry;
+        const char* expected;
+    } cases[] = {
+        {kNothing, "installed"}, {kRegular, "bytes"},        {kDirectory, "(none)"},
+        {kFifo, "(none)"},       {kDanglingLink, "(none)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry kind " << c.entry);
+        TempWorkDir dir;
+        ASSERT_EQ(0, mkdir("data", 0755));
+        Make(c.entry, ("data/" + name).c_str());
+        EXPECT_EQ(c.expected, Contents(OpenReadFile(("data/" + name).c_str())));
+    }
+    TempWorkDir dir;
+    // Only names under data/, and none that climbs out of it.
+    EXPECT_EQ("(none)", Contents(OpenReadFile(name.c_str())));
+    EXPECT_EQ("(none)", Contents(OpenReadFile(("./data/" + name).c_str())));
+    EXPECT_EQ("(none)", Contents(OpenReadFile(("data/../" + name).c_str())));
+    EXPECT_EQ("(none)", Contents(OpenReadFile(("data/../data/" + name).c_str())));
+    EXPECT_EQ("installed", Contents(OpenReadFile(("data//" + name).c_str())));
+}
+
+TEST(FilesLookup, SettingsNeverComeFromTheInstalledData) {
+    InstalledData installed;
+    if (!installed.Put("data/init.txt", "installed")) GTEST_SKIP() << "an installed data/init.txt is already there";
+    TempWorkDir dir;
+    ScopedEnvironment environment({"HOME"});
+    unsetenv("HOME");
+    EXPECT_EQ("(none)", Contents(OpenReadFile("data/init.txt")));
 }
 
 }  // namespace

@@ -5,15 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdarg>
 #include <vector>
 
 #include "platform/web/web_keymap.h"
 #include "platform/webgl/webgl_private.h"
-
-// The browser trace: silent here.
-bool WebTraceEnabled() { return false; }
-void WebTrace(const char*, ...) {}
 
 namespace {
 

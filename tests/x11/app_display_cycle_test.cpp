@@ -8,8 +8,6 @@
 
 #include <SDL.h>
 
-#include <dlfcn.h>
-#include <link.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -23,6 +21,8 @@
 #include "app/app.h"
 #include "platform/sdl/sdl_backend.h"
 #include "scene/scene.h"
+#include "tests/support/files.h"
+#include "tests/support/pinned_libraries.h"
 
 namespace {
 
@@ -40,17 +40,6 @@ void Blocked(int) {
                           int(g_cycle), kStepSeconds);
     if (length > 0) (void)!write(STDERR_FILENO, text, size_t(length));
     _exit(1);
-}
-
-// Keeps every library loaded now (Mesa's driver among them) mapped until exit,
-// so that what they keep stays reachable for LeakSanitizer.
-void PinLoadedLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
 }
 
 int Open() {
@@ -106,12 +95,7 @@ protected:
         // Failures must be out before the watchdog ends the process.
         setvbuf(stdout, nullptr, _IOLBF, 0);
         signal(SIGALRM, Blocked);
-        previousDir = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvalen-cycle-XXXXXX").string();
-        ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
-        workDir = pattern;
-        std::filesystem::copy(KORVALEN_DATA_DIR, workDir / "data", std::filesystem::copy_options::recursive);
-        std::filesystem::current_path(workDir);
+        std::filesystem::copy(KORVALEN_DATA_DIR, "data", std::filesystem::copy_options::recursive);
         g_hinstance = GetModuleHandleA(nullptr);
         g_config = AppConfig{kWidth, kHeight, 32, false, 0, 0};
         g_keys = KeyState{};
@@ -127,9 +111,6 @@ protected:
             DestroyDisplay();
         }
         alarm(0);
-        std::error_code ignored;
-        std::filesystem::current_path(previousDir, ignored);
-        if (!workDir.empty()) std::filesystem::remove_all(workDir, ignored);
     }
 
     // The state one CreateDisplay leaves, in the mode of g_config.fullscreen.
@@ -154,7 +135,7 @@ protected:
         EXPECT_EQ(-1, ShowCursor(FALSE)) << "cycle " << cycle;
     }
 
-    std::filesystem::path previousDir, workDir;
+    TempWorkDir workDir{"korvalen-cycle"};  // the working directory, with a copy of data/
 };
 
 TEST_F(AppDisplayCycle, FiftyRebuildsInARowBetweenWindowAndFullScreen) {

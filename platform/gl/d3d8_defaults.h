@@ -1,16 +1,35 @@
-// Direct3D 8's initial render and texture-stage states, in one place for the
-// OpenGL device and for the recording device of the tests.
+// Direct3D 8's initial render and texture-stage states, the identity matrix
+// every transform starts as, and float states as bits: for the OpenGL device
+// and for the recording device of the tests. No OpenGL here.
 #pragma once
 
 #include <cstring>
 
 #include "platform/d3d8.h"
 
+// Every transform of a new device.
+inline constexpr D3DMATRIX kIdentityMatrix = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+
+// Float-valued render states (fog start, end and density) hold the float's
+// bit pattern in their DWORD.
+inline DWORD FloatBits(float value)
+{
+    DWORD bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+inline float FloatFromBits(DWORD bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 // Fills the state tables with a new device's values; states not listed are 0.
 // autoDepth: the device has an automatic depth buffer (ZENABLE then starts TRUE).
 inline void SetDirect3D8DefaultStates(DWORD renderStates[256], DWORD stageStates[8][32], bool autoDepth)
 {
-    const float zero = 0.0f, one = 1.0f;
     std::memset(renderStates, 0, 256 * sizeof(DWORD));
     std::memset(stageStates, 0, 8 * 32 * sizeof(DWORD));
     DWORD* rs = renderStates;
@@ -28,9 +47,9 @@ inline void SetDirect3D8DefaultStates(DWORD renderStates[256], DWORD stageStates
     rs[D3DRS_SPECULARENABLE] = FALSE;
     rs[D3DRS_FOGCOLOR] = 0;
     rs[D3DRS_FOGTABLEMODE] = D3DFOG_NONE;
-    std::memcpy(&rs[D3DRS_FOGSTART], &zero, sizeof(DWORD));  // float states hold their bits
-    std::memcpy(&rs[D3DRS_FOGEND], &one, sizeof(DWORD));
-    std::memcpy(&rs[D3DRS_FOGDENSITY], &one, sizeof(DWORD));
+    rs[D3DRS_FOGSTART] = FloatBits(0.0f);
+    rs[D3DRS_FOGEND] = FloatBits(1.0f);
+    rs[D3DRS_FOGDENSITY] = FloatBits(1.0f);
     rs[D3DRS_LIGHTING] = TRUE;
     rs[D3DRS_AMBIENT] = 0;
     for (int stage = 0; stage < 8; ++stage) {

@@ -1,6 +1,6 @@
-// Small image files made in memory for the D3DX tests and the fuzz seeds:
-// JPEGs through libjpeg's compressor, BMPs written byte by byte.
-// Test support only; nothing here decodes.
+// Small image files made in memory for the tests and the fuzz seeds: JPEGs
+// through libjpeg's compressor, BMPs written byte by byte. Nothing here decodes
+// (reference_images.h does).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-typedef std::vector<uint8_t> Bytes;
+#include "tests/support/files.h"
 
 // Colour model of a JPEG fixture, as stored in the file.
 enum class JpegColor { Grey, YCbCr, Rgb, CmykAdobe, CmykPlain, Ycck };
@@ -36,6 +36,8 @@ struct BmpOptions {
 // value(x, y): a palette index for 1 to 8 bits, a 5-5-5 word for 16, an ARGB
 // word for 24 (alpha dropped) and 32 (alpha stored in the fourth byte).
 Bytes MakeBmp(int width, int height, const BmpOptions& options, const std::function<uint32_t(int x, int y)>& value);
+// A 24-bit bottom-up BMP with every pixel 0xRRGGBB.
+Bytes SolidBmp(int width, int height, uint32_t rgb);
 
 // Offsets of the BITMAPINFOHEADER fields in a MakeBmp file, for patching.
 constexpr size_t kBmpPixelOffsetAt = 10;
@@ -50,18 +52,3 @@ void PutLe16(Bytes* bytes, size_t at, uint16_t value);
 
 // Offset of the first SOF marker (FF C0..C2) in a JPEG, or 0 when there is none.
 size_t FindJpegFrameHeader(const Bytes& jpeg);
-
-// A directory under the system's temporary directory, removed with its files.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    // Writes bytes to name inside the directory and returns the full path.
-    std::string Write(const std::string& name, const Bytes& bytes) const;
-    std::string Path(const std::string& name) const;
-
-private:
-    std::string path;
-};

@@ -1,9 +1,11 @@
 // The recording device itself: the contract tests of every area lean on its
-// log lines, failure switches, moving discard locks and front-buffer copy.
+// log lines and their Direct3D names, failure switches, moving discard locks
+// and front-buffer copy.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "tests/fakes/d3d8_names.h"
 #include "tests/fakes/recording_device.h"
 
 namespace {
@@ -36,15 +38,125 @@ TEST_F(RecordingDeviceTest, LogsCallsInTheDocumentedFormat) {
     vb->Release();
     tex->Release();
     const std::vector<std::string> expected = {
-        "CreateVertexBuffer 768 0 274 0", "CreateTexture 256 256 0", "SetRenderState 22 1",
-        "SetTextureStageState 0 1 4",     "SetTransform 256",        "GetTransform 3",
-        "SetTexture 0 tex1",              "SetTexture 0 null",       "SetStreamSource 0 vb1 32",
-        "SetVertexShader 274",            "DrawPrimitive 5 0 2",     "Clear 0 3 4286611584 1 0",
-        "Lock vb1 0 768 8192",            "Unlock vb1",              "Release vb1",
+        "CreateVertexBuffer 768 0 D3DFVF_XYZ|D3DFVF_NORMAL|D3DFVF_TEX1 D3DPOOL_DEFAULT",
+        "CreateTexture 256 256 0",
+        "SetRenderState CULLMODE D3DCULL_NONE",
+        "SetTextureStageState 0 COLOROP D3DTOP_MODULATE",
+        "SetTransform D3DTS_WORLD",
+        "GetTransform D3DTS_PROJECTION",
+        "SetTexture 0 tex1",
+        "SetTexture 0 null",
+        "SetStreamSource 0 vb1 32",
+        "SetVertexShader D3DFVF_XYZ|D3DFVF_NORMAL|D3DFVF_TEX1",
+        "DrawPrimitive D3DPT_TRIANGLESTRIP 0 2",
+        "Clear 0 D3DCLEAR_TARGET|D3DCLEAR_ZBUFFER 0xFF808080 1 0",
+        "Lock vb1 0 768 D3DLOCK_DISCARD",
+        "Unlock vb1",
+        "Release vb1",
         "Release tex1"};
     EXPECT_EQ(expected, device->log);
     EXPECT_EQ(2u, device->Calls("SetTexture ").size());
     EXPECT_EQ(9u, device->textures[0]->GetLevelCount()) << "levels 0 asks for the whole chain down to 1 x 1";
+}
+
+// Each state's name and value kind, and the numbers left where no name is known.
+TEST(Direct3DNames, StatesAndValuesAsDirect3DSpellsThem) {
+    const struct {
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+        const char* text;
+    } renderStates[] = {
+        {D3DRS_ZENABLE, D3DZB_TRUE, "ZENABLE D3DZB_TRUE"},
+        {D3DRS_FILLMODE, D3DFILL_WIREFRAME, "FILLMODE D3DFILL_WIREFRAME"},
+        {D3DRS_SHADEMODE, D3DSHADE_GOURAUD, "SHADEMODE D3DSHADE_GOURAUD"},
+        {D3DRS_ZWRITEENABLE, FALSE, "ZWRITEENABLE FALSE"},
+        {D3DRS_ALPHATESTENABLE, TRUE, "ALPHATESTENABLE TRUE"},
+        {D3DRS_SRCBLEND, D3DBLEND_INVDESTCOLOR, "SRCBLEND D3DBLEND_INVDESTCOLOR"},
+        {D3DRS_DESTBLEND, D3DBLEND_SRCALPHASAT, "DESTBLEND D3DBLEND_SRCALPHASAT"},
+        {D3DRS_CULLMODE, D3DCULL_CCW, "CULLMODE D3DCULL_CCW"},
+        {D3DRS_ZFUNC, D3DCMP_LESSEQUAL, "ZFUNC D3DCMP_LESSEQUAL"},
+        {D3DRS_ALPHABLENDENABLE, TRUE, "ALPHABLENDENABLE TRUE"},
+        {D3DRS_FOGENABLE, FALSE, "FOGENABLE FALSE"},
+        {D3DRS_SPECULARENABLE, FALSE, "SPECULARENABLE FALSE"},
+        {D3DRS_FOGCOLOR, 0xFF808080, "FOGCOLOR 0xFF808080"},
+        {D3DRS_FOGTABLEMODE, D3DFOG_EXP2, "FOGTABLEMODE D3DFOG_EXP2"},
+        {D3DRS_FOGSTART, 0x3F800000, "FOGSTART 1"},
+        {D3DRS_FOGEND, 0x41F00000, "FOGEND 30"},
+        {D3DRS_FOGDENSITY, 0x3DCCCCCD, "FOGDENSITY 0.1"},
+        {D3DRS_FOGDENSITY, 0x3DCCCCCE, "FOGDENSITY 0.10000001"},  // the next float up reads otherwise
+        {D3DRS_FOGDENSITY, 0x3C800000, "FOGDENSITY 0.015625"},
+        {D3DRS_FOGSTART, 0xBF000000, "FOGSTART -0.5"},
+        {D3DRS_FOGEND, 0x501502F9, "FOGEND 1e+10"},
+        {D3DRS_FOGEND, 0x7FC00001, "FOGEND 0x7FC00001"},  // a NaN keeps its bits
+        {D3DRS_LIGHTING, TRUE, "LIGHTING TRUE"},
+        {D3DRS_AMBIENT, 0x00202020, "AMBIENT 0x00202020"},
+        // Values and states without a name.
+        {D3DRS_LIGHTING, 2, "LIGHTING 2"},
+        {D3DRS_CULLMODE, 0, "CULLMODE 0"},
+        {D3DRS_FOGTABLEMODE, 7, "FOGTABLEMODE 7"},
+        {D3DRENDERSTATETYPE(200), 5, "200 5"},
+    };
+    for (const auto& c : renderStates) EXPECT_EQ(c.text, RenderStateText(c.state, c.value));
+
+    const struct {
+        D3DTEXTURESTAGESTATETYPE type;
+        DWORD value;
+        const char* text;
+    } stageStates[] = {
+        {D3DTSS_COLOROP, D3DTOP_MODULATE, "COLOROP D3DTOP_MODULATE"},
+        {D3DTSS_COLORARG1, D3DTA_TEXTURE, "COLORARG1 D3DTA_TEXTURE"},
+        {D3DTSS_COLORARG2, D3DTA_DIFFUSE, "COLORARG2 D3DTA_DIFFUSE"},
+        {D3DTSS_ALPHAOP, D3DTOP_SELECTARG1, "ALPHAOP D3DTOP_SELECTARG1"},
+        {D3DTSS_ALPHAARG1, D3DTA_CURRENT, "ALPHAARG1 D3DTA_CURRENT"},
+        {D3DTSS_ALPHAARG2, D3DTA_TEXTURE, "ALPHAARG2 D3DTA_TEXTURE"},
+        {D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP, "ADDRESSU D3DTADDRESS_CLAMP"},
+        {D3DTSS_ADDRESSV, D3DTADDRESS_MIRROR, "ADDRESSV D3DTADDRESS_MIRROR"},
+        {D3DTSS_MAGFILTER, D3DTEXF_LINEAR, "MAGFILTER D3DTEXF_LINEAR"},
+        {D3DTSS_MINFILTER, D3DTEXF_POINT, "MINFILTER D3DTEXF_POINT"},
+        {D3DTSS_MIPFILTER, D3DTEXF_NONE, "MIPFILTER D3DTEXF_NONE"},
+        {D3DTSS_COLOROP, 0, "COLOROP 0"},
+        {D3DTSS_COLORARG1, 0x12, "COLORARG1 18"},
+        {D3DTEXTURESTAGESTATETYPE(11), 3, "11 3"},
+    };
+    for (const auto& c : stageStates) EXPECT_EQ(c.text, StageStateText(c.type, c.value));
+
+    EXPECT_EQ("D3DTS_WORLD", TransformName(D3DTS_WORLD));
+    EXPECT_EQ("D3DTS_VIEW", TransformName(D3DTS_VIEW));
+    EXPECT_EQ("D3DTS_PROJECTION", TransformName(D3DTS_PROJECTION));
+    EXPECT_EQ("D3DTS_TEXTURE0", TransformName(D3DTS_TEXTURE0));
+    EXPECT_EQ("257", TransformName(D3DTRANSFORMSTATETYPE(257)));
+    EXPECT_EQ("D3DPT_TRIANGLESTRIP", PrimitiveName(D3DPT_TRIANGLESTRIP));
+    EXPECT_EQ("D3DPT_TRIANGLELIST", PrimitiveName(D3DPT_TRIANGLELIST));
+    EXPECT_EQ("D3DPT_POINTLIST", PrimitiveName(D3DPT_POINTLIST));
+    EXPECT_EQ("0", PrimitiveName(D3DPRIMITIVETYPE(0)));
+    EXPECT_EQ("D3DFMT_A8R8G8B8", FormatName(D3DFMT_A8R8G8B8));
+    EXPECT_EQ("D3DFMT_X8R8G8B8", FormatName(D3DFMT_X8R8G8B8));
+    EXPECT_EQ("D3DFMT_D16", FormatName(D3DFMT_D16));
+    EXPECT_EQ("26", FormatName(D3DFORMAT(26)));
+    EXPECT_EQ("D3DPOOL_SYSTEMMEM", PoolName(D3DPOOL_SYSTEMMEM));
+    EXPECT_EQ("D3DDEVTYPE_REF", DeviceTypeName(D3DDEVTYPE_REF));
+}
+
+TEST(Direct3DNames, FlagWordsAsNamesJoinedWithUnknownBitsInHex) {
+    EXPECT_EQ("0", LockFlagsText(0));
+    EXPECT_EQ("D3DLOCK_DISCARD", LockFlagsText(D3DLOCK_DISCARD));
+    EXPECT_EQ("D3DLOCK_READONLY|D3DLOCK_NOOVERWRITE", LockFlagsText(D3DLOCK_NOOVERWRITE | D3DLOCK_READONLY));
+    EXPECT_EQ("D3DLOCK_DISCARD|0x00000001", LockFlagsText(D3DLOCK_DISCARD | 1));
+    EXPECT_EQ("0x00004000", LockFlagsText(0x4000));
+    EXPECT_EQ("D3DCLEAR_TARGET|D3DCLEAR_ZBUFFER", ClearFlagsText(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER));
+    EXPECT_EQ("D3DCLEAR_STENCIL", ClearFlagsText(D3DCLEAR_STENCIL));
+    EXPECT_EQ("D3DUSAGE_WRITEONLY|D3DUSAGE_DYNAMIC", UsageText(D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY));
+    EXPECT_EQ("0", UsageText(0));
+    EXPECT_EQ("D3DFVF_XYZ|D3DFVF_NORMAL|D3DFVF_TEX1", FvfText(274));
+    EXPECT_EQ("D3DFVF_XYZ|D3DFVF_DIFFUSE|D3DFVF_TEX1", FvfText(322));
+    EXPECT_EQ("D3DFVF_XYZRHW|D3DFVF_DIFFUSE|D3DFVF_SPECULAR",
+              FvfText(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR));
+    EXPECT_EQ("D3DFVF_XYZ|0x00000200", FvfText(D3DFVF_XYZ | 0x200));
+    EXPECT_EQ("D3DCREATE_HARDWARE_VERTEXPROCESSING", CreateFlagsText(0x40));
+    EXPECT_EQ("D3DCREATE_SOFTWARE_VERTEXPROCESSING", CreateFlagsText(0x20));
+    EXPECT_EQ("TRUE", BoolText(TRUE));
+    EXPECT_EQ("FALSE", BoolText(FALSE));
+    EXPECT_EQ("0xFF000000", ColorText(0xFF000000));
 }
 
 TEST_F(RecordingDeviceTest, KeepsLastStatesOverDirect3DDefaults) {

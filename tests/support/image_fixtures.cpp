@@ -1,12 +1,10 @@
-// Writers of the JPEG and BMP fixtures used by the D3DX tests and fuzz seeds.
+// Writers of the JPEG and BMP fixtures used by the tests and fuzz seeds.
 // JPEGs go through libjpeg's compressor; BMP bytes are laid out by hand so a
 // test can lie in any header field.
-#include "tests/unit/d3dx_fixtures.h"
+#include "tests/support/image_fixtures.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include <jpeglib.h>
 
@@ -20,38 +18,69 @@ namespace {
     std::abort();
 }
 
+// One compression into memory: libjpeg's defaults for the input's colour
+// space, which the caller adjusts through info before Start.
+class MemoryCompressor {
+public:
+    MemoryCompressor(int width, int height, J_COLOR_SPACE space, int components) {
+        info.err = jpeg_std_error(&errors_);
+        errors_.error_exit = OnCompressError;
+        jpeg_create_compress(&info);
+        jpeg_mem_dest(&info, &buffer_, &size_);
+        info.image_width = static_cast<JDIMENSION>(width);
+        info.image_height = static_cast<JDIMENSION>(height);
+        info.in_color_space = space;
+        info.input_components = components;
+        jpeg_set_defaults(&info);
+    }
+    ~MemoryCompressor() {
+        jpeg_destroy_compress(&info);
+        std::free(buffer_);
+    }
+    MemoryCompressor(const MemoryCompressor&) = delete;
+    MemoryCompressor& operator=(const MemoryCompressor&) = delete;
+
+    void Start() { jpeg_start_compress(&info, TRUE); }
+    void WriteRow(uint8_t* samples) {
+        JSAMPROW rows[1] = {samples};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    Bytes Finish() {
+        jpeg_finish_compress(&info);
+        return Bytes(buffer_, buffer_ + size_);
+    }
+
+    jpeg_compress_struct info = {};
+
+private:
+    jpeg_error_mgr errors_ = {};
+    unsigned char* buffer_ = nullptr;
+    unsigned long size_ = 0;
+};
+
 }  // namespace
 
 Bytes MakeJpeg(int width, int height, JpegColor color, bool progressive,
                const std::function<std::vector<uint8_t>(int x, int y)>& pixel) {
-    jpeg_compress_struct cinfo = {};
-    jpeg_error_mgr errors = {};
-    cinfo.err = jpeg_std_error(&errors);
-    errors.error_exit = OnCompressError;
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
+    J_COLOR_SPACE space = JCS_RGB;
+    int components = 3;
     switch (color) {
     case JpegColor::Grey:
-        cinfo.in_color_space = JCS_GRAYSCALE;
-        cinfo.input_components = 1;
+        space = JCS_GRAYSCALE;
+        components = 1;
         break;
     case JpegColor::YCbCr:
     case JpegColor::Rgb:
-        cinfo.in_color_space = JCS_RGB;
-        cinfo.input_components = 3;
         break;
     case JpegColor::CmykAdobe:
     case JpegColor::CmykPlain:
     case JpegColor::Ycck:
-        cinfo.in_color_space = JCS_CMYK;
-        cinfo.input_components = 4;
+        space = JCS_CMYK;
+        components = 4;
         break;
     }
-    jpeg_set_defaults(&cinfo);
+    MemoryCompressor compressor(width, height, space, components);
+    jpeg_compress_struct& cinfo = compressor.info;
     if (color == JpegColor::Rgb) {
         jpeg_set_colorspace(&cinfo, JCS_RGB);
     } else if (color == JpegColor::Ycck) {
@@ -68,23 +97,18 @@ Bytes MakeJpeg(int width, int height, JpegColor color, bool progressive,
     if (progressive) {
         jpeg_simple_progression(&cinfo);
     }
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(width) * cinfo.input_components);
+    compressor.Start();
+    std::vector<uint8_t> row(static_cast<size_t>(width) * components);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const std::vector<uint8_t> samples = pixel(x, y);
-            for (int c = 0; c < cinfo.input_components; ++c) {
-                row[static_cast<size_t>(x) * cinfo.input_components + c] = samples.at(c);
+            for (int c = 0; c < components; ++c) {
+                row[static_cast<size_t>(x) * components + c] = samples.at(c);
             }
         }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
+        compressor.WriteRow(row.data());
     }
-    jpeg_finish_compress(&cinfo);
-    Bytes jpeg(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return jpeg;
+    return compressor.Finish();
 }
 
 Bytes MakeJpegWithScans(int scans) {
@@ -104,35 +128,18 @@ Bytes MakeJpegWithScans(int scans) {
             script.push_back(scan);
         }
     }
-    jpeg_compress_struct cinfo = {};
-    jpeg_error_mgr errors = {};
-    cinfo.err = jpeg_std_error(&errors);
-    errors.error_exit = OnCompressError;
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = 8;
-    cinfo.image_height = 8;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    cinfo.input_components = 1;
-    jpeg_set_defaults(&cinfo);
-    cinfo.scan_info = script.data();
-    cinfo.num_scans = static_cast<int>(script.size());
-    jpeg_start_compress(&cinfo, TRUE);
+    MemoryCompressor compressor(8, 8, JCS_GRAYSCALE, 1);
+    compressor.info.scan_info = script.data();
+    compressor.info.num_scans = static_cast<int>(script.size());
+    compressor.Start();
     for (int y = 0; y < 8; ++y) {
         uint8_t row[8];
         for (int x = 0; x < 8; ++x) {
             row[x] = static_cast<uint8_t>(x * 31 + y * 17);
         }
-        JSAMPROW rows[1] = {row};
-        jpeg_write_scanlines(&cinfo, rows, 1);
+        compressor.WriteRow(row);
     }
-    jpeg_finish_compress(&cinfo);
-    Bytes jpeg(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return jpeg;
+    return compressor.Finish();
 }
 
 void PutLe32(Bytes* bytes, size_t at, uint32_t value) {
@@ -198,6 +205,10 @@ Bytes MakeBmp(int width, int height, const BmpOptions& options, const std::funct
     return bmp;
 }
 
+Bytes SolidBmp(int width, int height, uint32_t rgb) {
+    return MakeBmp(width, height, BmpOptions(), [rgb](int, int) { return rgb; });
+}
+
 size_t FindJpegFrameHeader(const Bytes& jpeg) {
     for (size_t i = 2; i + 1 < jpeg.size(); ++i) {
         if (jpeg[i] == 0xFF && jpeg[i + 1] >= 0xC0 && jpeg[i + 1] <= 0xC2) {
@@ -205,36 +216,4 @@ size_t FindJpegFrameHeader(const Bytes& jpeg) {
         }
     }
     return 0;
-}
-
-TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/korvalen-d3dx-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    path = name.data();
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-}
-
-std::string TempDir::Path(const std::string& name) const {
-    return path + "/" + name;
-}
-
-std::string TempDir::Write(const std::string& name, const Bytes& bytes) const {
-    const std::string full = Path(name);
-    std::ofstream out(full, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "cannot write fixture %s\n", full.c_str());
-        std::abort();
-    }
-    return full;
 }
