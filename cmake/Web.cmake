@@ -6,6 +6,7 @@ include_directories(${CMAKE_SOURCE_DIR})
 add_compile_options(-include ${CMAKE_SOURCE_DIR}/platform/web/charconv_compat.h)
 add_subdirectory(platform/posix)
 add_library(korvalen_platform_trace STATIC platform/trace.cpp)
+add_library(korvalen_platform_d3d8 STATIC platform/d3d8_math.cpp)
 add_library(korvalen_d3dx STATIC
   platform/d3dx/file_read.cpp platform/d3dx/image.cpp platform/d3dx/matrices.cpp platform/d3dx/mip_chain.cpp
   platform/d3dx/texture_from_file.cpp platform/web/image_decode.cpp)
@@ -17,7 +18,7 @@ target_link_libraries(korvalen_platform_web PUBLIC korvalen_platform_trace)
 add_library(korvalen_platform_webgl STATIC
   platform/webgl/device.cpp platform/webgl/direct3d.cpp platform/webgl/program.cpp platform/webgl/resources.cpp
   platform/webgl/translate.cpp)
-target_link_libraries(korvalen_platform_webgl PUBLIC korvalen_platform_web)
+target_link_libraries(korvalen_platform_webgl PUBLIC korvalen_platform_web korvalen_platform_d3d8)
 add_subdirectory(globals)
 add_subdirectory(app)
 add_subdirectory(scene)

@@ -30,13 +30,6 @@ float FloatBits(DWORD value) {
     return f;
 }
 
-void ColorWordToFloats(D3DCOLOR color, float out[4]) {
-    out[0] = (float)((color >> 16) & 0xFF) / 255.0f;
-    out[1] = (float)((color >> 8) & 0xFF) / 255.0f;
-    out[2] = (float)(color & 0xFF) / 255.0f;
-    out[3] = (float)(color >> 24) / 255.0f;
-}
-
 uint8_t StageStateGroup(DWORD type) {
     switch (type) {
     case D3DTSS_COLOROP:
@@ -399,7 +392,7 @@ HRESULT WglDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD vertexForm
     *vertexBuffer = nullptr;
     if (length == 0 || pool == D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
     if (vertexFormat) {
-        const WglVertexLayout l = WglParseFvf(vertexFormat);
+        const D3d8VertexLayout l = WglParseFvf(vertexFormat);
         if (!l.valid || length < l.size) return D3DERR_INVALIDCALL;
     }
     MakeCurrent();
@@ -448,7 +441,7 @@ HRESULT WglDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLO
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         float rgba[4];
-        ColorWordToFloats(color, rgba);
+        D3d8ColorToFloats(color, rgba);
         glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
         mask |= GL_COLOR_BUFFER_BIT;
     }
@@ -588,7 +581,7 @@ HRESULT WglDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE ty
 HRESULT WglDevice::SetVertexShader(DWORD handle) {
     // Only flexible vertex formats: programmable shaders are not supported.
     if (handle == fvf && layout.valid) return D3D_OK;
-    const WglVertexLayout parsed = WglParseFvf(handle);
+    const D3d8VertexLayout parsed = WglParseFvf(handle);
     if (!parsed.valid) return D3DERR_INVALIDCALL;
     fvf = handle;
     layout = parsed;
@@ -657,10 +650,10 @@ void WglDevice::ApplyRaster() {
 
 void WglDevice::ApplyTransforms() {
     D3DMATRIX worldView;
-    WglMultiply(world, view, &worldView);
+    D3d8Multiply(world, view, &worldView);
     glUniformMatrix4fv(program.worldView, 1, GL_FALSE, &worldView.m[0][0]);
     float adjusted[16];
-    WglAdjustProjection(projection, width, height, adjusted);
+    D3d8AdjustProjectionForGl(projection, width, height, false, adjusted);  // WebGL has no clip control
     glUniformMatrix4fv(program.projection, 1, GL_FALSE, adjusted);
     float normal[9];
     WglNormalMatrix(worldView, normal);
@@ -675,7 +668,7 @@ void WglDevice::ApplyLighting() {
     // Ambient: the material's ambient times the ambient state and every light's
     // ambient, plus the emissive colour (AMBIENTMATERIALSOURCE MATERIAL).
     float ambient[4];
-    ColorWordToFloats(renderStates[D3DRS_AMBIENT], ambient);
+    D3d8ColorToFloats(renderStates[D3DRS_AMBIENT], ambient);
     float lightDirections[3 * kMaxLights];
     float lightColors[4 * kMaxLights];
     int count = 0;
@@ -733,7 +726,7 @@ void WglDevice::ApplyFog() {
     glUniform3f(program.fogParameters, FloatBits(renderStates[D3DRS_FOGDENSITY]),
                 FloatBits(renderStates[D3DRS_FOGSTART]), FloatBits(renderStates[D3DRS_FOGEND]));
     float rgba[4];
-    ColorWordToFloats(renderStates[D3DRS_FOGCOLOR], rgba);
+    D3d8ColorToFloats(renderStates[D3DRS_FOGCOLOR], rgba);
     glUniform3f(program.fogColor, rgba[0], rgba[1], rgba[2]);
 }
 
@@ -778,7 +771,7 @@ void WglDevice::ApplyTextures() {
 void WglDevice::ApplyAttributes() {
     if (!stream || !layout.valid) return;
     const GLsizei stride = (GLsizei)streamStride;
-    const WglVertexLayout& l = layout;
+    const D3d8VertexLayout& l = layout;
     glBindBuffer(GL_ARRAY_BUFFER, stream->Name());
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -823,7 +816,7 @@ void WglDevice::ApplyDirty() {
 }
 
 HRESULT WglDevice::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) {
-    const UINT count = WglVertexCount(primitiveType, primitiveCount);
+    const UINT count = D3d8VertexCount(primitiveType, primitiveCount);
     if (!count || !stream || !layout.valid || streamStride < layout.size) return D3DERR_INVALIDCALL;
     // The vertices read must lie inside the buffer.
     const uint64_t end = ((uint64_t)startVertex + count - 1) * streamStride + layout.size;

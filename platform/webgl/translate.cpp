@@ -1,8 +1,8 @@
 // Direct3D 8 enums and records turned into their WebGL 2 equivalents: pure
 // functions with no GL calls. The choices are the OpenGL backend's
-// (platform/gl/translate.cpp), restated over OpenGL ES 3's enums because
-// that file is built on the desktop GL headers and lacks the ES-only pieces
-// (no GL_BGRA, no polygon mode: wireframe becomes a line list here).
+// (platform/gl/translate.cpp), restated over OpenGL ES 3's headers, which
+// cannot be included beside the desktop ones; what needs no GL enum at all is
+// shared in platform/d3d8_math.h.
 #include <cstring>
 
 #include "platform/trace.h"
@@ -129,33 +129,6 @@ GLenum WglPrimitiveMode(D3DPRIMITIVETYPE type) {
     }
 }
 
-UINT WglVertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount) {
-    // 64-bit arithmetic: a huge count must not wrap into a small one.
-    const uint64_t count = primitiveCount;
-    uint64_t vertices;
-    switch (type) {
-    case D3DPT_POINTLIST:
-        vertices = count;
-        break;
-    case D3DPT_LINELIST:
-        vertices = count * 2;
-        break;
-    case D3DPT_LINESTRIP:
-        vertices = count + 1;
-        break;
-    case D3DPT_TRIANGLELIST:
-        vertices = count * 3;
-        break;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN:
-        vertices = count + 2;
-        break;
-    default:
-        return 0;
-    }
-    return vertices > 0xFFFFFFFFu ? 0 : (UINT)vertices;
-}
-
 GLenum WglColorBufferFormat(D3DFORMAT format) {
     // X8 formats get no alpha channel so that destination alpha reads as 1.
     switch (format) {
@@ -219,72 +192,10 @@ UINT WglSurfaceBytesPerPixel(D3DFORMAT format) {
     }
 }
 
-WglVertexLayout WglParseFvf(DWORD fvf) {
-    const DWORD kPositionMask = 0x00E;  // D3DFVF_POSITION_MASK
-    const DWORD kTexCountMask = 0xF00;  // D3DFVF_TEXCOUNT_MASK
-    const DWORD kTexCountShift = 8;
-    const DWORD kTexSizeShift = 16;  // D3DFVF_TEXCOORDSIZEn bits, two per set
-    WglVertexLayout layout;
-    std::memset(&layout, 0, sizeof layout);
-    const DWORD known = kPositionMask | D3DFVF_NORMAL | D3DFVF_DIFFUSE | kTexCountMask;
-    const UINT sets = (fvf & kTexCountMask) >> kTexCountShift;
-    if ((fvf & kPositionMask) != D3DFVF_XYZ || (fvf & ~known & 0xFFFF) || sets > 8) {
-        Trace(kTraceWebgl, "vertex format 0x%x not supported", (unsigned)fvf);
-        return layout;
-    }
-    // Texture coordinate sizes of sets beyond the count must be zero.
-    if (sets < 8 && (fvf >> (kTexSizeShift + 2 * sets))) {
-        Trace(kTraceWebgl, "vertex format 0x%x not supported", (unsigned)fvf);
-        return layout;
-    }
-    UINT offset = 12;
-    layout.hasNormal = (fvf & D3DFVF_NORMAL) != 0;
-    if (layout.hasNormal) {
-        layout.normalOffset = offset;
-        offset += 12;
-    }
-    layout.hasDiffuse = (fvf & D3DFVF_DIFFUSE) != 0;
-    if (layout.hasDiffuse) {
-        layout.diffuseOffset = offset;
-        offset += 4;
-    }
-    layout.texCoordSets = sets;
-    for (UINT i = 0; i < sets; ++i) {
-        static const UINT kSizes[4] = {2, 3, 4, 1};  // D3DFVF_TEXTUREFORMAT2, 3, 4, 1
-        layout.texCoordSize[i] = kSizes[(fvf >> (kTexSizeShift + 2 * i)) & 3];
-        layout.texCoordOffset[i] = offset;
-        offset += 4 * layout.texCoordSize[i];
-    }
-    layout.size = offset;
-    layout.valid = true;
+D3d8VertexLayout WglParseFvf(DWORD fvf) {
+    const D3d8VertexLayout layout = D3d8ParseFvf(fvf);
+    if (!layout.valid) TraceUnhandled(kTraceWebgl, "vertex format", fvf);
     return layout;
-}
-
-void WglMultiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out) {
-    D3DMATRIX r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-    *out = r;
-}
-
-void WglAdjustProjection(const D3DMATRIX& projection, int width, int height, float out[16]) {
-    // A row-vector matrix has the memory layout of the column-vector matrix it
-    // equals, so it is given to GL untransposed. Appended in clip space: half a
-    // pixel right and down (pixel centres on integers, as in Direct3D), and
-    // z' = 2z - w, which maps Direct3D's [0, w] onto GL's [-w, w].
-    D3DMATRIX adjust;
-    std::memset(&adjust, 0, sizeof adjust);
-    adjust._11 = 1.0f;
-    adjust._22 = 1.0f;
-    adjust._33 = 2.0f;
-    adjust._44 = 1.0f;
-    adjust._41 = width > 0 ? 1.0f / (float)width : 0.0f;
-    adjust._42 = height > 0 ? -1.0f / (float)height : 0.0f;
-    adjust._43 = -1.0f;
-    D3DMATRIX result;
-    WglMultiply(projection, adjust, &result);
-    std::memcpy(out, result.m, sizeof result.m);
 }
 
 void WglNormalMatrix(const D3DMATRIX& m, float out[9]) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/d3d8.h"
+#include "platform/d3d8_math.h"
 
 // ---------------------------------------------------------------------------
 // Translation: small pure switches, the same choices as the OpenGL backend's
@@ -22,31 +23,16 @@ GLenum WglMinFilter(DWORD minFilter, DWORD mipFilter);
 GLenum WglMagFilter(DWORD magFilter);
 GLenum WglAddressMode(DWORD address);
 GLenum WglPrimitiveMode(D3DPRIMITIVETYPE type);
-UINT WglVertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount);  // 0: unknown type
 GLenum WglColorBufferFormat(D3DFORMAT format);                    // 0: unsupported
 GLenum WglDepthBufferFormat(D3DFORMAT format);                    // 0: unsupported
 // Bytes per pixel of a texture or image-surface format; 0: unsupported.
 UINT WglTextureBytesPerPixel(D3DFORMAT format);
 UINT WglSurfaceBytesPerPixel(D3DFORMAT format);
 
-struct WglVertexLayout {
-    bool valid;
-    bool hasNormal;
-    bool hasDiffuse;
-    UINT texCoordSets;
-    UINT texCoordSize[8];
-    UINT normalOffset;
-    UINT diffuseOffset;
-    UINT texCoordOffset[8];
-    UINT size;  // bytes of one vertex
-};
-WglVertexLayout WglParseFvf(DWORD fvf);
+// Vertex layouts, vertex counts, matrix products and the clip-space
+// adjustment are platform/d3d8_math.h's; an unhandled vertex format is traced.
+D3d8VertexLayout WglParseFvf(DWORD fvf);
 
-// out = a . b in Direct3D's row-vector convention.
-void WglMultiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out);
-// Direct3D clip space (z in [0, w], pixel centres on integers) to WebGL's
-// (z in [-w, w], centres half a pixel on), for a viewport of width x height.
-void WglAdjustProjection(const D3DMATRIX& projection, int width, int height, float out[16]);
 // The matrix that carries normals through m's upper 3 x 3: its inverse
 // transposed, in the same row-vector layout (zero for a singular m).
 void WglNormalMatrix(const D3DMATRIX& m, float out[9]);
@@ -293,7 +279,7 @@ private:
     WglVertexBuffer* stream;
     UINT streamStride;
     DWORD fvf;
-    WglVertexLayout layout;
+    D3d8VertexLayout layout;
     uint32_t dirty;
     GLuint boundTexture[kShaderStages];
 };

@@ -1,7 +1,7 @@
 // The browser platform's pure pieces, built natively: KeyboardEvent.code and
 // .key to virtual-key codes (layouts, the keypad, extended keys), and the
-// WebGL backend's translation of Direct3D's vertex formats, clip space,
-// normals and wireframe edges.
+// WebGL backend's normals and wireframe edges (vertex formats and clip space
+// are platform/d3d8_math.h's, tested through the OpenGL backend).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,22 +67,6 @@ TEST(WebKeymap, ExtendedKeysAreThoseWindowsMarks) {
     EXPECT_FALSE(WebIsExtendedKey(nullptr));
 }
 
-TEST(WebglTranslate, VertexFormatsOfTheCubesAndTheTextAreParsedOthersRefused) {
-    const WglVertexLayout cube = WglParseFvf(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
-    ASSERT_TRUE(cube.valid);
-    EXPECT_EQ(32u, cube.size);
-    EXPECT_EQ(12u, cube.normalOffset);
-    EXPECT_EQ(24u, cube.texCoordOffset[0]);
-    EXPECT_EQ(2u, cube.texCoordSize[0]);
-    const WglVertexLayout glyph = WglParseFvf(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-    ASSERT_TRUE(glyph.valid);
-    EXPECT_EQ(12u, glyph.diffuseOffset);
-    EXPECT_EQ(24u, glyph.size);
-    EXPECT_FALSE(WglParseFvf(D3DFVF_XYZRHW | D3DFVF_DIFFUSE).valid);
-    EXPECT_FALSE(WglParseFvf(D3DFVF_XYZ | D3DFVF_SPECULAR).valid);
-    EXPECT_FALSE(WglParseFvf(D3DFVF_XYZ | 0x100 | (1u << 18)).valid);  // a size for a set that is not there
-}
-
 TEST(WebglTranslate, TriangleEdgesDrawEveryTriangleOfListsStripsAndFans) {
     std::vector<uint32_t> edges;
     WglTriangleEdges(D3DPT_TRIANGLESTRIP, 8, 4, &edges);
@@ -93,26 +77,6 @@ TEST(WebglTranslate, TriangleEdgesDrawEveryTriangleOfListsStripsAndFans) {
     EXPECT_EQ((std::vector<uint32_t>{3, 4, 4, 5, 5, 3, 6, 7, 7, 8, 8, 6}), edges);
     WglTriangleEdges(D3DPT_LINELIST, 0, 4, &edges);
     EXPECT_TRUE(edges.empty());
-}
-
-// p . m for a row vector p = (x, y, z, 1), as Direct3D transforms.
-void Transform(const float m[16], const float p[4], float out[4]) {
-    for (int j = 0; j < 4; ++j) out[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + p[3] * m[12 + j];
-}
-
-TEST(WebglTranslate, ProjectionMapsDirect3DDepthOntoGlAndMovesHalfAPixel) {
-    D3DMATRIX identity = {};
-    identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
-    float m[16];
-    WglAdjustProjection(identity, 800, 600, m);
-    const float nearPoint[4] = {0, 0, 0, 1}, farPoint[4] = {0, 0, 1, 1};
-    float out[4];
-    Transform(m, nearPoint, out);
-    EXPECT_FLOAT_EQ(-1.0f, out[2] / out[3]);  // Direct3D z 0 is GL's near plane
-    EXPECT_FLOAT_EQ(1.0f / 800, out[0]);     // half a pixel of 2 / 800 to the right
-    EXPECT_FLOAT_EQ(-1.0f / 600, out[1]);    // and down
-    Transform(m, farPoint, out);
-    EXPECT_FLOAT_EQ(1.0f, out[2] / out[3]);
 }
 
 TEST(WebglTranslate, NormalsGoThroughTheInverseTranspose) {
@@ -142,13 +106,6 @@ TEST(WebglTranslate, NormalsGoThroughTheInverseTranspose) {
     flat._11 = flat._22 = 1;
     WglNormalMatrix(flat, n);
     for (float v : n) EXPECT_EQ(0.0f, v);
-}
-
-TEST(WebglTranslate, VertexCountsDoNotWrap) {
-    EXPECT_EQ(4u, WglVertexCount(D3DPT_TRIANGLESTRIP, 2));
-    EXPECT_EQ(6u, WglVertexCount(D3DPT_TRIANGLELIST, 2));
-    EXPECT_EQ(0u, WglVertexCount(D3DPT_TRIANGLELIST, 0x60000000u));
-    EXPECT_EQ(0u, WglVertexCount(static_cast<D3DPRIMITIVETYPE>(9), 1));
 }
 
 }  // namespace
