@@ -10,8 +10,8 @@
 
 namespace {
 
-const char* const kSourceNames[] = {"sdl", "gl", "d3dx"};
-static_assert(sizeof kSourceNames / sizeof kSourceNames[0] == kTraceD3dx + 1, "a name for every TraceSource");
+const char* const kSourceNames[] = {"sdl", "gl", "d3dx", "web", "webgl"};
+static_assert(sizeof kSourceNames / sizeof kSourceNames[0] == kTraceWebgl + 1, "a name for every TraceSource");
 
 struct Reported {
     TraceSource source;

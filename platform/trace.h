@@ -1,4 +1,4 @@
-// The debug trace of the platform backends (sdl, gl, d3dx): lines on standard
+// The debug trace of the platform backends (sdl, gl, d3dx, web, webgl): lines on standard
 // error, off unless KORVALEN_TRACE is set. Standard C++ only, no SDL, so it
 // builds wherever the backends do.
 #pragma once
@@ -11,7 +11,7 @@
 #endif
 
 // The backend a line comes from, named in its prefix: "korvalen gl: ".
-enum TraceSource { kTraceSdl, kTraceGl, kTraceD3dx };
+enum TraceSource { kTraceSdl, kTraceGl, kTraceD3dx, kTraceWeb, kTraceWebgl };
 
 // An on/off switch in the environment: on when set to anything but "" or "0".
 bool EnvironmentSwitch(const char* variable);

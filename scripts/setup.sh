@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Korvalen needs, only those missing.
-# Usage: scripts/setup.sh run|test|windows   (test adds the test tools; windows the
-# mingw-w64 cross compiler, Wine and what the Windows tests need besides)
+# Usage: scripts/setup.sh run|test|windows|web   (test adds the test tools; windows
+# the mingw-w64 cross compiler, Wine and what the Windows tests need besides;
+# web the emscripten toolchain and the browser the page is tested in)
 # As root it installs with apt-get, otherwise through sudo (asking for the
 # password on a terminal); where neither works it prints the apt-get line to run.
 set -euo pipefail
@@ -20,6 +21,13 @@ fi
 # Windows: cross-build with mingw-w64, run and test under Wine on Xvfb.
 if [ "$profile" = windows ]; then
   packages+=(mingw-w64 wine wine64 libgtest-dev xvfb xauth openbox xdotool wmctrl x11-utils libx11-dev)
+fi
+# The browser build: emscripten (with its clang, binaryen and node modules),
+# chromium for the page's tests, npm for their driver (a nodejs that brings
+# its own npm conflicts with Debian's npm package).
+if [ "$profile" = web ]; then
+  packages=(cmake make emscripten chromium nodejs python3)
+  command -v npm >/dev/null || packages+=(npm)
 fi
 
 missing=()

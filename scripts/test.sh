@@ -49,4 +49,7 @@ configure_and_build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_T
 ctest --test-dir "$root/build" -j"$jobs" --output-on-failure -LE fuzz 2>&1 | tail -n 60
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 bash "$root/scripts/test-windows.sh" || status=1  # the Windows build under Wine
+
+echo "== The web page in headless chromium"
+bash "$root/scripts/test-web.sh" 2>&1 | tail -n 60; [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 exit $status

@@ -5,6 +5,7 @@
 
 // d3d8.h first: win32.h defines APIENTRY, which the GL headers then keep.
 #include "platform/d3d8.h"
+#include "platform/d3d8_math.h"
 #include "platform/gl/d3d8_defaults.h"
 #include "platform/gl/state_groups.h"
 #include "platform/trace.h"
@@ -105,19 +106,9 @@ GLenum GlPrimitiveMode(D3DPRIMITIVETYPE type);
 // Vertices drawn for a primitive count; 0 for an unknown type.
 UINT GlVertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount);
 
-// A flexible vertex format as offsets into one vertex; valid false when the
-// code holds something this backend does not draw.
-struct GlVertexLayout {
-    bool valid;
-    bool hasNormal;
-    bool hasDiffuse;
-    UINT texCoordSets;
-    UINT texCoordSize[8];
-    UINT normalOffset;
-    UINT diffuseOffset;
-    UINT texCoordOffset[8];
-    UINT size; // bytes of one vertex
-};
+// A flexible vertex format as offsets into one vertex (platform/d3d8_math.h);
+// an unhandled code is traced.
+typedef D3d8VertexLayout GlVertexLayout;
 GlVertexLayout GlParseFvf(DWORD fvf);
 
 // Direct3D clip space (z in [0, w], pixel centres on integers) to OpenGL's:

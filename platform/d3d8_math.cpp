@@ -1,0 +1,106 @@
+// The backends' shared Direct3D 8 arithmetic (platform/d3d8_math.h): pure
+// functions on Direct3D's own records, no graphics API.
+#include "platform/d3d8_math.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/gl/d3d8_defaults.h"
+
+D3d8VertexLayout D3d8ParseFvf(DWORD fvf) {
+    const DWORD kPositionMask = 0x00E;  // D3DFVF_POSITION_MASK
+    const DWORD kTexCountMask = 0xF00;  // D3DFVF_TEXCOUNT_MASK
+    const DWORD kTexCountShift = 8;     // D3DFVF_TEXCOUNT_SHIFT
+    const DWORD kTexSizeShift = 16;     // D3DFVF_TEXCOORDSIZEn bits, two per set
+    D3d8VertexLayout layout;
+    std::memset(&layout, 0, sizeof layout);
+    const DWORD known = kPositionMask | D3DFVF_NORMAL | D3DFVF_DIFFUSE | kTexCountMask;
+    const UINT sets = (fvf & kTexCountMask) >> kTexCountShift;
+    if ((fvf & kPositionMask) != D3DFVF_XYZ || (fvf & ~known & 0xFFFF) || sets > 8) return layout;
+    // Texture coordinate sizes of sets beyond the count must be zero.
+    if (sets < 8 && (fvf >> (kTexSizeShift + 2 * sets))) return layout;
+    UINT offset = 12;
+    layout.hasNormal = (fvf & D3DFVF_NORMAL) != 0;
+    if (layout.hasNormal) {
+        layout.normalOffset = offset;
+        offset += 12;
+    }
+    layout.hasDiffuse = (fvf & D3DFVF_DIFFUSE) != 0;
+    if (layout.hasDiffuse) {
+        layout.diffuseOffset = offset;
+        offset += 4;
+    }
+    layout.texCoordSets = sets;
+    for (UINT i = 0; i < sets; ++i) {
+        // D3DFVF_TEXTUREFORMAT2 = 0, 3 = 1, 4 = 2, 1 = 3
+        static const UINT kSizes[4] = {2, 3, 4, 1};
+        layout.texCoordSize[i] = kSizes[(fvf >> (kTexSizeShift + 2 * i)) & 3];
+        layout.texCoordOffset[i] = offset;
+        offset += 4 * layout.texCoordSize[i];
+    }
+    layout.size = offset;
+    layout.valid = true;
+    return layout;
+}
+
+UINT D3d8VertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount) {
+    // 64-bit arithmetic: a huge count must not wrap into a small one.
+    const uint64_t count = primitiveCount;
+    uint64_t vertices;
+    switch (type) {
+    case D3DPT_POINTLIST:
+        vertices = count;
+        break;
+    case D3DPT_LINELIST:
+        vertices = count * 2;
+        break;
+    case D3DPT_LINESTRIP:
+        vertices = count + 1;
+        break;
+    case D3DPT_TRIANGLELIST:
+        vertices = count * 3;
+        break;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        vertices = count + 2;
+        break;
+    default:
+        return 0;
+    }
+    return vertices > 0xFFFFFFFFu ? 0 : (UINT)vertices;
+}
+
+void D3d8ColorToFloats(D3DCOLOR color, float out[4]) {
+    out[0] = (float)((color >> 16) & 0xFF) / 255.0f;
+    out[1] = (float)((color >> 8) & 0xFF) / 255.0f;
+    out[2] = (float)(color & 0xFF) / 255.0f;
+    out[3] = (float)(color >> 24) / 255.0f;
+}
+
+void D3d8Multiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out) {
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    *out = r;
+}
+
+void D3d8AdjustProjectionForGl(const D3DMATRIX& projection, int width, int height, bool zeroToOneDepth,
+                               float out[16]) {
+    // A Direct3D row-vector matrix has the memory layout of the GL
+    // column-vector matrix it equals, so it is loaded untransposed. Appended
+    // in clip space:
+    // - pixel centres: Direct3D puts them on integer screen coordinates, GL
+    //   half a pixel further on; moving everything half a pixel right and down
+    //   (GL: up is +y) gives Direct3D's coverage and sampling.
+    // - depth: Direct3D clips z to [0, w]; without a zero-to-one clip control,
+    //   z' = 2z - w maps that onto GL's [-w, w].
+    D3DMATRIX adjust = kIdentityMatrix;
+    adjust._33 = zeroToOneDepth ? 1.0f : 2.0f;
+    adjust._41 = width > 0 ? 1.0f / (float)width : 0.0f;
+    adjust._42 = height > 0 ? -1.0f / (float)height : 0.0f;
+    adjust._43 = zeroToOneDepth ? 0.0f : -1.0f;
+    D3DMATRIX result;
+    D3d8Multiply(projection, adjust, &result);
+    std::memcpy(out, result.m, sizeof result.m);
+}

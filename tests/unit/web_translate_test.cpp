@@ -1,0 +1,111 @@
+// The browser platform's pure pieces, built natively: KeyboardEvent.code and
+// .key to virtual-key codes (layouts, the keypad, extended keys), and the
+// WebGL backend's normals and wireframe edges (vertex formats and clip space
+// are platform/d3d8_math.h's, tested through the OpenGL backend).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/web/web_keymap.h"
+#include "platform/webgl/webgl_private.h"
+
+namespace {
+
+struct KeyCase {
+    const char* code;
+    const char* key;
+    bool numLock;
+    int vk;
+};
+
+TEST(WebKeymap, CodesAndKeysGiveTheVirtualKeysWindowsGives) {
+    const KeyCase cases[] = {
+        {"KeyA", "a", false, 'A'},
+        {"KeyL", "L", false, 'L'},      // shifted or Caps Lock
+        {"KeyQ", "a", false, 'A'},      // AZERTY: the letter the key types
+        {"KeyQ", "\xD0\xB9", false, 'Q'},  // Cyrillic: the key's position
+        {"KeyH", "Dead", false, 'H'},
+        {"Digit1", "1", false, '1'},
+        {"Digit1", "&", false, '1'},    // French digits row unshifted
+        {"Digit3", "3", false, '3'},
+        {"F4", "F4", false, VK_F4},
+        {"F12", "F12", false, VK_F12},
+        {"F13", "F13", false, 0x7C},
+        {"F25", "F25", false, 0},
+        {"ArrowLeft", "ArrowLeft", false, VK_LEFT},
+        {"ArrowUp", "ArrowUp", false, VK_UP},
+        {"PageUp", "PageUp", false, VK_PRIOR},
+        {"PageDown", "PageDown", false, VK_NEXT},
+        {"ShiftRight", "Shift", false, VK_SHIFT},
+        {"ControlLeft", "Control", false, VK_CONTROL},
+        {"AltRight", "AltGraph", false, VK_MENU},
+        {"Escape", "Escape", false, VK_ESCAPE},
+        {"Numpad4", "4", true, 0x64},
+        {"Numpad4", "ArrowLeft", false, VK_LEFT},
+        {"Numpad5", "Clear", false, 0x0C},
+        {"NumpadDecimal", ".", true, 0x6E},
+        {"NumpadDecimal", "Delete", false, VK_DELETE},
+        {"NumpadEnter", "Enter", false, VK_RETURN},
+        {"Semicolon", ";", false, 0xBA},
+        {"IntlBackslash", "<", false, 0xE2},
+        {"Lang1", "HangulMode", false, 0},
+        {"Key", "", false, 0},
+        {"KeyAB", "", false, 0},
+    };
+    for (const KeyCase& c : cases) EXPECT_EQ(c.vk, WebVirtualKey(c.code, c.key, c.numLock)) << c.code << " " << c.key;
+    EXPECT_EQ(0, WebVirtualKey(nullptr, "a", false));
+    EXPECT_EQ('A', WebVirtualKey("KeyA", nullptr, false));
+}
+
+TEST(WebKeymap, ExtendedKeysAreThoseWindowsMarks) {
+    for (const char* code : {"ArrowUp", "ArrowLeft", "ControlRight", "AltRight", "NumpadEnter", "NumpadDivide",
+                             "Insert", "Delete", "Home", "End", "PageUp", "PageDown"})
+        EXPECT_TRUE(WebIsExtendedKey(code)) << code;
+    for (const char* code : {"ControlLeft", "AltLeft", "ShiftRight", "Numpad8", "KeyA", "F4", "Enter"})
+        EXPECT_FALSE(WebIsExtendedKey(code)) << code;
+    EXPECT_FALSE(WebIsExtendedKey(nullptr));
+}
+
+TEST(WebglTranslate, TriangleEdgesDrawEveryTriangleOfListsStripsAndFans) {
+    std::vector<uint32_t> edges;
+    WglTriangleEdges(D3DPT_TRIANGLESTRIP, 8, 4, &edges);
+    EXPECT_EQ((std::vector<uint32_t>{8, 9, 9, 10, 10, 8, 9, 10, 10, 11, 11, 9}), edges);
+    WglTriangleEdges(D3DPT_TRIANGLEFAN, 0, 4, &edges);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 1, 2, 2, 0, 0, 2, 2, 3, 3, 0}), edges);
+    WglTriangleEdges(D3DPT_TRIANGLELIST, 3, 7, &edges);  // two whole triangles, one vertex left over
+    EXPECT_EQ((std::vector<uint32_t>{3, 4, 4, 5, 5, 3, 6, 7, 7, 8, 8, 6}), edges);
+    WglTriangleEdges(D3DPT_LINELIST, 0, 4, &edges);
+    EXPECT_TRUE(edges.empty());
+}
+
+TEST(WebglTranslate, NormalsGoThroughTheInverseTranspose) {
+    D3DMATRIX m = {};
+    m._11 = 2.0f;  // stretched along x
+    m._22 = 1.0f;
+    m._33 = -1.0f;  // and mirrored in z, as the view's flip is
+    m._44 = 1.0f;
+    m._41 = 5.0f;  // translation plays no part
+    float n[9];
+    WglNormalMatrix(m, n);
+    const float expected[9] = {0.5f, 0, 0, 0, 1, 0, 0, 0, -1};
+    for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(expected[i], n[i]) << i;
+    // A rotation about y is its own inverse transpose.
+    const float c = std::cos(0.3f), s = std::sin(0.3f);
+    D3DMATRIX r = {};
+    r._11 = c;
+    r._13 = -s;
+    r._22 = 1;
+    r._31 = s;
+    r._33 = c;
+    r._44 = 1;
+    WglNormalMatrix(r, n);
+    const float rotation[9] = {c, 0, -s, 0, 1, 0, s, 0, c};
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(rotation[i], n[i], 1e-6f) << i;
+    D3DMATRIX flat = {};
+    flat._11 = flat._22 = 1;
+    WglNormalMatrix(flat, n);
+    for (float v : n) EXPECT_EQ(0.0f, v);
+}
+
+}  // namespace
