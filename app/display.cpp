@@ -38,26 +38,23 @@ struct FailureMessage {
 };
 
 const FailureMessage kFailureMessages[] = {
-    {"Error", "Couldn't initialize Direct3D\nMake sure you have DirectX 8.1 or later installed.", MB_ICONERROR,
-     "Error", "Nemozem inicializovat DX8.1\nPravdepodobne DX8.1 nie je spravne nainstalovany", MB_ICONERROR},
-    {"ERROR", "Failed To Register The Window Class.", MB_ICONERROR,
-     "ERROR", "Chyba pri registracii triedy okna.", MB_ICONERROR},
-    {"ERROR", "Window Creation Error.", MB_ICONEXCLAMATION,
-     "ERROR", "Chyba pri tvorbe okna.", MB_ICONEXCLAMATION},
-    {"ERROR", "Error in GetAdapterDisplayMode.", MB_ICONEXCLAMATION,
-     "ERROR", "Error in GetAdapterDisplayMode.", MB_ICONEXCLAMATION},
-    {"Error", "Couldn't create Direct3D device interface.", MB_ICONERROR,
-     "ERROR",
+    {"Error", "Couldn't initialize Direct3D\nMake sure you have DirectX 8.1 or later installed.", MB_ICONERROR, "Error",
+     "Nemozem inicializovat DX8.1\nPravdepodobne DX8.1 nie je spravne nainstalovany", MB_ICONERROR},
+    {"ERROR", "Failed To Register The Window Class.", MB_ICONERROR, "ERROR", "Chyba pri registracii triedy okna.",
+     MB_ICONERROR},
+    {"ERROR", "Window Creation Error.", MB_ICONEXCLAMATION, "ERROR", "Chyba pri tvorbe okna.", MB_ICONEXCLAMATION},
+    {"ERROR", "Error in GetAdapterDisplayMode.", MB_ICONEXCLAMATION, "ERROR", "Error in GetAdapterDisplayMode.",
+     MB_ICONEXCLAMATION},
+    {"Error", "Couldn't create Direct3D device interface.", MB_ICONERROR, "ERROR",
      "Nemozem vytvorit rozhranie pre kreslenie.\r\n"
      "Pravdepodobne zariadenie nepodporuje pozadovane rozlisenie a rezim.\r\n"
      "Creat IDirect3DDevice8 fail.",
      MB_ICONEXCLAMATION},
-    {"ERROR", "Couldn't initialize scene.", MB_ICONEXCLAMATION,
-     "ERROR", "Chyba pri vytvarani sceny.", MB_ICONEXCLAMATION},
-    {"ERROR", "Error: hWnd.", MB_ICONINFORMATION,
-     "ERROR", "Chyba: hWnd.", MB_ICONINFORMATION},
-    {"ERROR", "Couldn't unregister window class", MB_ICONINFORMATION,
-     "ERROR", "Nejde odregistrovat okno.", MB_ICONINFORMATION},
+    {"ERROR", "Couldn't initialize scene.", MB_ICONEXCLAMATION, "ERROR", "Chyba pri vytvarani sceny.",
+     MB_ICONEXCLAMATION},
+    {"ERROR", "Error: hWnd.", MB_ICONINFORMATION, "ERROR", "Chyba: hWnd.", MB_ICONINFORMATION},
+    {"ERROR", "Couldn't unregister window class", MB_ICONINFORMATION, "ERROR", "Nejde odregistrovat okno.",
+     MB_ICONINFORMATION},
 };
 static_assert(sizeof kFailureMessages / sizeof kFailureMessages[0] == kClassNotUnregistered,
               "one message per failure, in the enum's order");
@@ -121,8 +118,8 @@ int CreateDisplay(const char* title, int width, int height, int colorBits, bool 
     SetRect(&r, 0, 0, width, height);
     AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
 
-    g_hwnd = CreateWindowExA(0, kClassName, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                             r.right - r.left, r.bottom - r.top, nullptr, nullptr, g_hinstance, nullptr);
+    g_hwnd = CreateWindowExA(0, kClassName, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
+                             r.bottom - r.top, nullptr, nullptr, g_hinstance, nullptr);
     if (!g_hwnd) return Fail(kNoWindow);
 
     if (fullscreen) SetWindowLongA(g_hwnd, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE | WS_SYSMENU));
@@ -142,7 +139,8 @@ int CreateDisplay(const char* title, int width, int height, int colorBits, bool 
     params.Flags = 0;
     params.FullScreen_RefreshRateInHz = D3DPRESENT_RATE_DEFAULT;
     if (fullscreen)
-        params.FullScreen_PresentationInterval = g_config.vsync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
+        params.FullScreen_PresentationInterval =
+            g_config.vsync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
     else
         params.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
 

@@ -15,10 +15,9 @@ const char kQuestionCaptionSlovak[] = "Nastavenie obrazovky (pocas behu pomocou 
 const char kQuestionTextSlovak[] = "Cela obrazovka?";
 
 void AskFullscreen() {
-    int answer = g_english ? MessageBoxA(nullptr, kQuestionTextEnglish, kQuestionCaptionEnglish,
-                                         MB_YESNO | MB_ICONQUESTION)
-                           : MessageBoxA(nullptr, kQuestionTextSlovak, kQuestionCaptionSlovak,
-                                         MB_YESNO | MB_ICONQUESTION);
+    int answer = g_english
+                     ? MessageBoxA(nullptr, kQuestionTextEnglish, kQuestionCaptionEnglish, MB_YESNO | MB_ICONQUESTION)
+                     : MessageBoxA(nullptr, kQuestionTextSlovak, kQuestionCaptionSlovak, MB_YESNO | MB_ICONQUESTION);
     g_config.fullscreen = answer != IDNO;
 }
 

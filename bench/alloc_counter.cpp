@@ -121,7 +121,9 @@ void* operator new[](size_t size, const std::nothrow_t&) noexcept {
     }
 }
 void* operator new(size_t size, std::align_val_t a) { return AlignedNewOrThrow(size, a, __builtin_return_address(0)); }
-void* operator new[](size_t size, std::align_val_t a) { return AlignedNewOrThrow(size, a, __builtin_return_address(0)); }
+void* operator new[](size_t size, std::align_val_t a) {
+    return AlignedNewOrThrow(size, a, __builtin_return_address(0));
+}
 void operator delete(void* p) noexcept { __libc_free(p); }
 void operator delete[](void* p) noexcept { __libc_free(p); }
 void operator delete(void* p, size_t) noexcept { __libc_free(p); }

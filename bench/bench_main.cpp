@@ -34,7 +34,7 @@ namespace {
 
 struct Options {
     CaseOptions measure;
-    int runs = 3;                             // processes per case
+    int runs = 3;                            // processes per case
     const char* data = KORVALEN_SOURCE_DIR;  // holds data/
     const char* display = nullptr;           // an X display to use instead of our own Xvfb
     int xvfbFrom = -1;                       // first display number for our own Xvfb; -1: Xvfb picks
@@ -88,8 +88,7 @@ struct XDisplay {
         std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         if (from >= 0) {
             for (int n = from; n < from + 20 && xvfb < 0; ++n) {
-                if (Exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-                    Exists("/tmp/.X11-unix/X" + std::to_string(n)))
+                if (Exists("/tmp/.X" + std::to_string(n) + "-lock") || Exists("/tmp/.X11-unix/X" + std::to_string(n)))
                     continue;
                 name = ":" + std::to_string(n);
                 xvfb = Spawn({"Xvfb", name, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, {}, -1, true);
@@ -103,14 +102,15 @@ struct XDisplay {
             // Xvfb picks a free display and writes its number to the pipe.
             int fds[2];
             if (pipe(fds) != 0) return false;
-            xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
-                          "tcp", "-noreset"},
-                         {}, -1);
+            xvfb = Spawn(
+                {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+                {}, -1);
             close(fds[1]);
             char number[32] = {0};
             ssize_t got = read(fds[0], number, sizeof number - 1);
             close(fds[0]);
-            if (got > 0) name = ":" + std::string(number, size_t(std::strcspn(number, "\n")));
+            if (got > 0)
+                name = ":" + std::string(number, size_t(std::strcspn(number, "\n")));
             else {
                 Stop(xvfb);
                 xvfb = -1;
@@ -155,10 +155,19 @@ bool RunChild(const Options& o, const char* mode, const char* side, int width, i
     RunResult& r = *result;
     int fds[2];
     if (pipe(fds) != 0) return false;
-    std::vector<std::string> argv = {"/proc/self/exe", "--case", mode,
-                                      std::to_string(width) + "x" + std::to_string(height), std::to_string(bits),
-                                      "--frames", std::to_string(o.measure.frames), "--block",
-                                      std::to_string(o.measure.block), "--side", side, "--data", o.data};
+    std::vector<std::string> argv = {"/proc/self/exe",
+                                     "--case",
+                                     mode,
+                                     std::to_string(width) + "x" + std::to_string(height),
+                                     std::to_string(bits),
+                                     "--frames",
+                                     std::to_string(o.measure.frames),
+                                     "--block",
+                                     std::to_string(o.measure.block),
+                                     "--side",
+                                     side,
+                                     "--data",
+                                     o.data};
     pid_t child = Spawn(argv, env, fds[1]);
     close(fds[1]);
     std::string out;
@@ -177,8 +186,8 @@ bool RunChild(const Options& o, const char* mode, const char* side, int width, i
         char name[32];
         SideResult s;
         int frames = 0;
-        if (std::sscanf(line.c_str(), "side %31s %d %lf %lf %lf %lf %lf %lf", name, &frames, &s.fps, &s.median,
-                        &s.p99, &s.cxxNew, &s.heapThread, &s.heap) == 8) {
+        if (std::sscanf(line.c_str(), "side %31s %d %lf %lf %lf %lf %lf %lf", name, &frames, &s.fps, &s.median, &s.p99,
+                        &s.cxxNew, &s.heapThread, &s.heap) == 8) {
             (std::strcmp(name, "program") ? r.baseline : r.program) = s;
             ++sides;
         } else if (line.compare(0, 12, "info screen ") == 0) {
@@ -202,8 +211,9 @@ double Median(std::vector<double> v) {
 }
 
 void PrintHeader() {
-    std::printf("| size | bits | program fps | baseline fps | program/baseline | range over runs | program p99 ms "
-                "| baseline p99 ms | new/frame | heap/frame program | heap/frame baseline | runs |\n");
+    std::printf(
+        "| size | bits | program fps | baseline fps | program/baseline | range over runs | program p99 ms "
+        "| baseline p99 ms | new/frame | heap/frame program | heap/frame baseline | runs |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
@@ -280,8 +290,8 @@ bool RunTable(const Options& o, const char* mode) {
             where = owner->describe;
         }
         if (&size == &kSizes[0] || fullscreen)
-            std::printf("\n%s on %s, %d processes per row, %d frames per side each:\n\n", mode, where.c_str(),
-                        o.runs, o.measure.frames);
+            std::printf("\n%s on %s, %d processes per row, %d frames per side each:\n\n", mode, where.c_str(), o.runs,
+                        o.measure.frames);
         if (&size == &kSizes[0]) PrintHeader();
         for (int bits : kBits) {
             if (fullscreen && &size != &kSizes[0] && bits == kBits[0]) PrintHeader();
@@ -364,8 +374,9 @@ int main(int argc, char** argv) {
 
     std::printf("korvalen_bench: %d measured frames per side, blocks of %d, LP_NUM_THREADS=%s\n", o.measure.frames,
                 o.measure.block, std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(default)");
-    std::printf("fps: frames over the time from swap to swap; p99: 99th percentile of that time; new/frame: global\n"
-                "operator new of the program side (most of its runs); heap/frame: the whole malloc family, all threads\n");
+    std::printf(
+        "fps: frames over the time from swap to swap; p99: 99th percentile of that time; new/frame: global\n"
+        "operator new of the program side (most of its runs); heap/frame: the whole malloc family, all threads\n");
     bool ok = true;
     for (const char* mode : {"window", "fullscreen", "offscreen"})
         if (!o.only || !std::strcmp(o.only, mode)) ok = RunTable(o, mode) && ok;

@@ -39,10 +39,26 @@ void WriteGlyphQuads(GlyphVertex* vertices) {
         const float right = cx * 0.0625f + 0.0625f;
         GlyphVertex* v = vertices + 4 * g;
         // Bottom-left, top-left, bottom-right, top-right: one strip, upright.
-        v[0].x = 0.0f;  v[0].y = 0.0f;  v[0].z = 0.0f; v[0].tu = left;  v[0].tv = bottom;
-        v[1].x = 0.0f;  v[1].y = 16.0f; v[1].z = 0.0f; v[1].tu = left;  v[1].tv = top;
-        v[2].x = 16.0f; v[2].y = 0.0f;  v[2].z = 0.0f; v[2].tu = right; v[2].tv = bottom;
-        v[3].x = 16.0f; v[3].y = 16.0f; v[3].z = 0.0f; v[3].tu = right; v[3].tv = top;
+        v[0].x = 0.0f;
+        v[0].y = 0.0f;
+        v[0].z = 0.0f;
+        v[0].tu = left;
+        v[0].tv = bottom;
+        v[1].x = 0.0f;
+        v[1].y = 16.0f;
+        v[1].z = 0.0f;
+        v[1].tu = left;
+        v[1].tv = top;
+        v[2].x = 16.0f;
+        v[2].y = 0.0f;
+        v[2].z = 0.0f;
+        v[2].tu = right;
+        v[2].tv = bottom;
+        v[3].x = 16.0f;
+        v[3].y = 16.0f;
+        v[3].z = 0.0f;
+        v[3].tu = right;
+        v[3].tv = top;
     }
 }
 
@@ -50,8 +66,7 @@ D3DCOLOR PackColor(float red, float green, float blue, float alpha) {
     return (PackChannel(alpha) << 24) | (PackChannel(red) << 16) | (PackChannel(green) << 8) | PackChannel(blue);
 }
 
-BitmapFont::BitmapFont(const char* fileName)
-    : vertexData(nullptr), vertexBuffer(nullptr), failed(0) {
+BitmapFont::BitmapFont(const char* fileName) : vertexData(nullptr), vertexBuffer(nullptr), failed(0) {
     D3DXMatrixIdentity(&savedProjection);
     D3DXMatrixIdentity(&savedWorld);
     if (!fontTexture.Load(fileName, kFilterTrilinear)) {

@@ -14,7 +14,7 @@ struct GlyphVertex {
 };
 
 const DWORD kGlyphFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;  // 0x142
-const UINT kGlyphBufferBytes = 256 * 4 * sizeof(GlyphVertex);      // 24576
+const UINT kGlyphBufferBytes = 256 * 4 * sizeof(GlyphVertex);       // 24576
 
 // Writes the positions and texture coordinates of the 256 quads (colours untouched).
 void WriteGlyphQuads(GlyphVertex* vertices);

@@ -27,9 +27,8 @@ int TextureHolder::Load(const char* fileName, int filterQuality) {
         texture = nullptr;
     }
     IDirect3DTexture8* created = nullptr;
-    HRESULT hr = D3DXCreateTextureFromFileExA(g_device, fileName, 0, 0, D3DX_DEFAULT, 0, D3DFMT_R8G8B8,
-                                              D3DPOOL_DEFAULT, D3DX_FILTER_BOX, D3DX_FILTER_BOX, 0xFF000000,
-                                              nullptr, nullptr, &created);
+    HRESULT hr = D3DXCreateTextureFromFileExA(g_device, fileName, 0, 0, D3DX_DEFAULT, 0, D3DFMT_R8G8B8, D3DPOOL_DEFAULT,
+                                              D3DX_FILTER_BOX, D3DX_FILTER_BOX, 0xFF000000, nullptr, nullptr, &created);
     if (FAILED(hr)) {
         // Whatever the helper left behind on failure is not ours to keep.
         texture = nullptr;
@@ -39,6 +38,4 @@ int TextureHolder::Load(const char* fileName, int filterQuality) {
     return 1;
 }
 
-HRESULT TextureHolder::Bind(DWORD stage) {
-    return g_device->SetTexture(stage, texture);
-}
+HRESULT TextureHolder::Bind(DWORD stage) { return g_device->SetTexture(stage, texture); }

@@ -85,8 +85,7 @@ void D3d8Multiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out) {
     *out = r;
 }
 
-void D3d8AdjustProjectionForGl(const D3DMATRIX& projection, int width, int height, bool zeroToOneDepth,
-                               float out[16]) {
+void D3d8AdjustProjectionForGl(const D3DMATRIX& projection, int width, int height, bool zeroToOneDepth, float out[16]) {
     // A Direct3D row-vector matrix has the memory layout of the GL
     // column-vector matrix it equals, so it is loaded untransposed. Appended
     // in clip space:

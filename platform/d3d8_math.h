@@ -34,5 +34,4 @@ void D3d8Multiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out);
 // Direct3D clip space (z in [0, w], pixel centres on integers) to GL's: out =
 // projection . adjustment for a viewport of width x height, z remapped onto
 // [-w, w] unless the context clips z to [0, w] itself (zeroToOneDepth).
-void D3d8AdjustProjectionForGl(const D3DMATRIX& projection, int width, int height, bool zeroToOneDepth,
-                               float out[16]);
+void D3d8AdjustProjectionForGl(const D3DMATRIX& projection, int width, int height, bool zeroToOneDepth, float out[16]);

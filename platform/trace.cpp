@@ -22,7 +22,7 @@ struct Reported {
 Reported g_reported[128];
 size_t g_reportedCount = 0;
 
-} // namespace
+}  // namespace
 
 bool EnvironmentSwitch(const char* variable) {
     const char* value = std::getenv(variable);
@@ -35,8 +35,7 @@ bool TraceOn() {
 }
 
 void Trace(TraceSource source, const char* format, ...) {
-    if (!TraceOn())
-        return;
+    if (!TraceOn()) return;
     std::fprintf(stderr, "korvalen %s: ", kSourceNames[source]);
     va_list args;
     va_start(args, format);
@@ -47,8 +46,7 @@ void Trace(TraceSource source, const char* format, ...) {
 
 void TraceUnhandled(TraceSource source, const char* what, long long value) {
     for (size_t i = 0; i < g_reportedCount; ++i)
-        if (g_reported[i].source == source && g_reported[i].what == what && g_reported[i].value == value)
-            return;
+        if (g_reported[i].source == source && g_reported[i].what == what && g_reported[i].value == value) return;
     if (g_reportedCount < sizeof g_reported / sizeof g_reported[0])
         g_reported[g_reportedCount++] = {source, what, value};
     Trace(source, "unhandled %s %lld (0x%llx)", what, value, (unsigned long long)value);

@@ -4,8 +4,7 @@
 #pragma once
 
 #if defined(__GNUC__)
-#define KORVALEN_PRINTF_FORMAT(formatIndex, firstArgument) \
-    __attribute__((format(printf, formatIndex, firstArgument)))
+#define KORVALEN_PRINTF_FORMAT(formatIndex, firstArgument) __attribute__((format(printf, formatIndex, firstArgument)))
 #else
 #define KORVALEN_PRINTF_FORMAT(formatIndex, firstArgument)
 #endif

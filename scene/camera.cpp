@@ -17,8 +17,7 @@ const float kMouseDegreesPerPixel = 0.1f;
 
 }  // namespace
 
-void Scene::UpdateCamera()
-{
+void Scene::UpdateCamera() {
     BYTE* keys = g_keys.key;
 
     if (keys[kKeyR]) {
@@ -81,8 +80,7 @@ void Scene::UpdateCamera()
     }
 }
 
-D3DMATRIX Scene::BuildViewMatrix()
-{
+D3DMATRIX Scene::BuildViewMatrix() {
     // T(-position) . Ry(yaw) . Rx(pitch) . S: S flips z into left-handed view space.
     const D3DMATRIX translate = MatrixTranslation(-position[0], -position[1], -position[2]);
     const D3DMATRIX turn = MatrixMultiply(MatrixRotationY(yaw * kDegToRad), MatrixRotationX(pitch * kDegToRad));

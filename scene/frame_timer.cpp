@@ -5,8 +5,7 @@
 
 #include "scene/scene.h"
 
-FrameTimer::FrameTimer()
-{
+FrameTimer::FrameTimer() {
     lastMillis = 0;
     lastCount = 0;
     LARGE_INTEGER value;
@@ -27,8 +26,7 @@ FrameTimer::FrameTimer()
     }
 }
 
-double FrameTimer::Elapsed()
-{
+double FrameTimer::Elapsed() {
     if (usesCounter) {
         LARGE_INTEGER now;
         now.QuadPart = lastCount;
@@ -42,8 +40,7 @@ double FrameTimer::Elapsed()
     return static_cast<double>(ticks) * secondsPerTick;
 }
 
-void FrameTimer::Mark()
-{
+void FrameTimer::Mark() {
     if (usesCounter) {
         LARGE_INTEGER now;
         now.QuadPart = lastCount;
@@ -54,8 +51,7 @@ void FrameTimer::Mark()
     }
 }
 
-void Scene::UpdateFrameRate()
-{
+void Scene::UpdateFrameRate() {
     frameTime = static_cast<float>(timer.Elapsed());
     timer.Mark();
     if (frameTime > 0.04f) {

@@ -8,8 +8,7 @@
 
 namespace {
 
-D3DMATRIX Identity()
-{
+D3DMATRIX Identity() {
     D3DXMATRIX m;
     D3DXMatrixIdentity(&m);
     return m;
@@ -17,8 +16,7 @@ D3DMATRIX Identity()
 
 }  // namespace
 
-D3DMATRIX MatrixTranslation(float x, float y, float z)
-{
+D3DMATRIX MatrixTranslation(float x, float y, float z) {
     D3DMATRIX m = Identity();
     m._41 = x;
     m._42 = y;
@@ -26,8 +24,7 @@ D3DMATRIX MatrixTranslation(float x, float y, float z)
     return m;
 }
 
-D3DMATRIX MatrixRotationX(float angle)
-{
+D3DMATRIX MatrixRotationX(float angle) {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     D3DMATRIX m = Identity();
@@ -38,8 +35,7 @@ D3DMATRIX MatrixRotationX(float angle)
     return m;
 }
 
-D3DMATRIX MatrixRotationY(float angle)
-{
+D3DMATRIX MatrixRotationY(float angle) {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     D3DMATRIX m = Identity();
@@ -50,20 +46,17 @@ D3DMATRIX MatrixRotationY(float angle)
     return m;
 }
 
-D3DMATRIX MatrixScaleZ()
-{
+D3DMATRIX MatrixScaleZ() {
     D3DMATRIX m = Identity();
     m._33 = -1.0f;
     return m;
 }
 
-D3DMATRIX MatrixMultiply(const D3DMATRIX& a, const D3DMATRIX& b)
-{
+D3DMATRIX MatrixMultiply(const D3DMATRIX& a, const D3DMATRIX& b) {
     D3DMATRIX r;
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
-                        a.m[i][3] * b.m[3][j];
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
         }
     }
     return r;

@@ -24,8 +24,7 @@ const float kSpinDegreesPerSecond = 90.0f;
 
 // World = Ry(a) . T(x, y, z) . view, worked out: M is the view with
 // x*row1 + y*row2 + z*row3 added to row 4, then rows 1 and 3 of M are rotated.
-void CubeWorld(const D3DMATRIX& view, float x, float y, float z, float cosA, float sinA, D3DMATRIX* world)
-{
+void CubeWorld(const D3DMATRIX& view, float x, float y, float z, float cosA, float sinA, D3DMATRIX* world) {
     *world = view;
     for (int j = 0; j < 4; ++j) {
         world->m[3][j] = view.m[3][j] + (x * view.m[0][j] + y * view.m[1][j] + z * view.m[2][j]);
@@ -40,8 +39,7 @@ void CubeWorld(const D3DMATRIX& view, float x, float y, float z, float cosA, flo
 
 }  // namespace
 
-void Scene::Render()
-{
+void Scene::Render() {
     IDirect3DDevice8* device = g_device;
     if (!device) {
         return;

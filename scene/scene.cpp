@@ -51,23 +51,20 @@ static_assert(sizeof(CubeVertex) == 32, "CubeVertex must match FVF 0x112");
 static_assert(kCubeBufferBytes == 768, "24 vertices of 32 bytes");
 
 // Direct3D 8 takes float-valued render states as their bit patterns.
-DWORD FloatBits(float value)
-{
+DWORD FloatBits(float value) {
     DWORD bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
 
-D3DCOLORVALUE Color(float r, float g, float b, float a)
-{
+D3DCOLORVALUE Color(float r, float g, float b, float a) {
     D3DCOLORVALUE c = {r, g, b, a};
     return c;
 }
 
 }  // namespace
 
-Scene::Scene()
-{
+Scene::Scene() {
     // timer and sceneTexture are constructed before this body runs, timer first.
     rateTime = 0.0f;
     rateFrames = 0.0f;
@@ -108,8 +105,7 @@ Scene::Scene()
     }
 }
 
-Scene::~Scene()
-{
+Scene::~Scene() {
     if (font) {
         delete font;
         font = nullptr;
@@ -122,8 +118,7 @@ Scene::~Scene()
     // sceneTexture releases its texture as a member, after this body.
 }
 
-void Scene::SetupRenderState()
-{
+void Scene::SetupRenderState() {
     if (!g_config.fullscreen) {
         RECT client = {0, 0, 0, 0};
         GetClientRect(g_hwnd, &client);
@@ -162,12 +157,11 @@ void Scene::SetupRenderState()
     g_device->SetRenderState(D3DRS_FOGDENSITY, FloatBits(0.1f));  // 0x3DCCCCCD
     g_device->SetRenderState(D3DRS_FOGSTART, FloatBits(1.0f));    // 0x3F800000
     g_device->SetRenderState(D3DRS_FOGEND, FloatBits(30.0f));     // 0x41F00000
-    g_device->SetRenderState(D3DRS_FOGCOLOR, 0xFF808080);        // the clear grey
+    g_device->SetRenderState(D3DRS_FOGCOLOR, 0xFF808080);         // the clear grey
     g_device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_EXP);
 }
 
-void Scene::SetPerspective(int width, int height)
-{
+void Scene::SetPerspective(int width, int height) {
     // A height of 0 (minimised window) gives an infinite or NaN aspect; IEEE
     // division does not trap and that projection is replaced before any frame.
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
@@ -176,8 +170,7 @@ void Scene::SetPerspective(int width, int height)
     g_device->SetTransform(D3DTS_PROJECTION, &projection);
 }
 
-int Scene::CreateCubeMesh()
-{
+int Scene::CreateCubeMesh() {
     if (FAILED(g_device->CreateVertexBuffer(kCubeBufferBytes, 0, kCubeFvf, D3DPOOL_DEFAULT, &cubeBuffer))) {
         cubeBuffer = nullptr;
         return 0;

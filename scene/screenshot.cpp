@@ -9,8 +9,7 @@
 #include "scene/scene.h"
 #include "screenshot/screenshot.h"
 
-void Scene::SaveScreenshot()
-{
+void Scene::SaveScreenshot() {
     IDirect3DDevice8* device = g_device;
     if (!device) {
         return;

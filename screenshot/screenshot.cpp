@@ -15,14 +15,12 @@ const int kInfoHeaderBytes = 40;
 const int kHeaderBytes = kFileHeaderBytes + kInfoHeaderBytes;  // 54
 const int kLastScreenshotNumber = 998;
 
-void Put16(uint8_t* at, uint32_t value)
-{
+void Put16(uint8_t* at, uint32_t value) {
     at[0] = static_cast<uint8_t>(value);
     at[1] = static_cast<uint8_t>(value >> 8);
 }
 
-void Put32(uint8_t* at, uint32_t value)
-{
+void Put32(uint8_t* at, uint32_t value) {
     at[0] = static_cast<uint8_t>(value);
     at[1] = static_cast<uint8_t>(value >> 8);
     at[2] = static_cast<uint8_t>(value >> 16);
@@ -31,8 +29,7 @@ void Put32(uint8_t* at, uint32_t value)
 
 }  // namespace
 
-size_t BmpRowStride(int width)
-{
+size_t BmpRowStride(int width) {
     size_t stride = 3 * static_cast<size_t>(width);
     if (stride % 4 != 0) {
         stride += 4 - stride % 4;
@@ -40,8 +37,7 @@ size_t BmpRowStride(int width)
     return stride;
 }
 
-int BmpImageFits(uint32_t width, uint32_t height, size_t* imageBytes)
-{
+int BmpImageFits(uint32_t width, uint32_t height, size_t* imageBytes) {
     // biWidth and biHeight are signed 32-bit, bfSize is 32-bit: refuse what they cannot hold.
     if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
         return 0;
@@ -55,8 +51,7 @@ int BmpImageFits(uint32_t width, uint32_t height, size_t* imageBytes)
     return 1;
 }
 
-void EncodeBmpHeaders(int width, int height, uint8_t headers[54])
-{
+void EncodeBmpHeaders(int width, int height, uint8_t headers[54]) {
     const uint32_t imageBytes = static_cast<uint32_t>(BmpRowStride(width) * static_cast<size_t>(height));
     std::memset(headers, 0, kHeaderBytes);
     // File header
@@ -73,8 +68,7 @@ void EncodeBmpHeaders(int width, int height, uint8_t headers[54])
     Put32(headers + 34, imageBytes);                     // biSizeImage
 }
 
-void ConvertRowsToBmp(const uint8_t* pixels, int width, int height, int pitch, uint8_t* out)
-{
+void ConvertRowsToBmp(const uint8_t* pixels, int width, int height, int pitch, uint8_t* out) {
     const size_t stride = BmpRowStride(width);
     const size_t pixelBytes = 3 * static_cast<size_t>(width);
     for (int r = 0; r < height; ++r) {
@@ -90,8 +84,7 @@ void ConvertRowsToBmp(const uint8_t* pixels, int width, int height, int pitch, u
     }
 }
 
-void ChooseScreenshotName(char* out)
-{
+void ChooseScreenshotName(char* out) {
     for (int n = 0; n <= kLastScreenshotNumber; ++n) {
         std::snprintf(out, 16, "screen%03d.bmp", n);
         // Asked without opening: a name taken by anything (an unreadable file, a
@@ -103,8 +96,7 @@ void ChooseScreenshotName(char* out)
     // All names taken: the last one built, screen998.bmp, is overwritten.
 }
 
-int WriteBmpFile(const char* name, const uint8_t headers[54], const uint8_t* image, size_t imageBytes)
-{
+int WriteBmpFile(const char* name, const uint8_t headers[54], const uint8_t* image, size_t imageBytes) {
     // Written beside the name and moved over it once complete: a failed write
     // never touches a file already there, and a link there is replaced, not followed.
     char temp[4096];
@@ -113,8 +105,9 @@ int WriteBmpFile(const char* name, const uint8_t headers[54], const uint8_t* ima
         return 0;
     }
     int ok = std::fwrite(headers, 1, kFileHeaderBytes, file) == static_cast<size_t>(kFileHeaderBytes);
-    ok = (std::fwrite(headers + kFileHeaderBytes, 1, kInfoHeaderBytes, file) ==
-          static_cast<size_t>(kInfoHeaderBytes)) && ok;
+    ok =
+        (std::fwrite(headers + kFileHeaderBytes, 1, kInfoHeaderBytes, file) == static_cast<size_t>(kInfoHeaderBytes)) &&
+        ok;
     ok = (std::fwrite(image, 1, imageBytes, file) == imageBytes) && ok;
     ok = (std::fclose(file) == 0) && ok;
     ok = ok && RenameOver(temp, name);
@@ -125,8 +118,7 @@ int WriteBmpFile(const char* name, const uint8_t headers[54], const uint8_t* ima
     return ok;
 }
 
-int SaveBmpImage(const uint8_t* image, int width, int height, size_t imageBytes)
-{
+int SaveBmpImage(const uint8_t* image, int width, int height, size_t imageBytes) {
     char name[16];
     ChooseScreenshotName(name);
     uint8_t headers[kHeaderBytes];

@@ -57,8 +57,7 @@ int RenderGlyph(FT_Face face, unsigned code, int width, int height) {
 
 // Draws one glyph into its cell. A glyph wider than the ink box is rendered again with a
 // narrower pixel width (hinting still applies) until it fits; nothing is ever clipped.
-int PlaceGlyph(FT_Face face, const GlyphStyle& style, unsigned code, int glyphIndex,
-               Atlas& atlas, SetReport& report) {
+int PlaceGlyph(FT_Face face, const GlyphStyle& style, unsigned code, int glyphIndex, Atlas& atlas, SetReport& report) {
     const int boxWidth = kInkRight - kInkLeft + 1;
     int width = style.pixelWidth;
     if (!RenderGlyph(face, code, width, style.pixelHeight)) return 0;
@@ -67,8 +66,7 @@ int PlaceGlyph(FT_Face face, const GlyphStyle& style, unsigned code, int glyphIn
         --width;
         narrowed = true;
         if (width < style.pixelHeight / 2 || !RenderGlyph(face, code, width, style.pixelHeight)) {
-            std::fprintf(stderr, "make_font: %s glyph %u does not fit %d pixels\n", style.name,
-                         code, boxWidth);
+            std::fprintf(stderr, "make_font: %s glyph %u does not fit %d pixels\n", style.name, code, boxWidth);
             return 0;
         }
     }
@@ -80,8 +78,8 @@ int PlaceGlyph(FT_Face face, const GlyphStyle& style, unsigned code, int glyphIn
     const int x0 = kInkLeft + (boxWidth - w) / 2;
     const int y0 = kBaseline - face->glyph->bitmap_top;
     if (y0 < 0 || y0 + h > kCell) {
-        std::fprintf(stderr, "make_font: %s glyph %u spans rows %d..%d, outside the cell\n",
-                     style.name, code, y0, y0 + h - 1);
+        std::fprintf(stderr, "make_font: %s glyph %u spans rows %d..%d, outside the cell\n", style.name, code, y0,
+                     y0 + h - 1);
         return 0;
     }
     const int cellX = (glyphIndex % 16) * kCell;
@@ -180,15 +178,14 @@ int main(int argc, char** argv) {
         SetReport report;
         // Code 127 (DEL) has no picture and stays black, as does the space.
         for (unsigned code = 33; code < 127 && ok; ++code)
-            ok = PlaceGlyph(face, style, code, set * 128 + static_cast<int>(code) - 32, atlas,
-                            report);
+            ok = PlaceGlyph(face, style, code, set * 128 + static_cast<int>(code) - 32, atlas, report);
         // The advance-fit check: the widest ink of the set against the room it has.
         if (ok)
-            std::printf("%s: %s %d x %d px, max ink width %d of %d (%d glyphs narrowed), "
-                        "rows %d..%d\n",
-                        style.name, style.file, style.pixelWidth, style.pixelHeight,
-                        report.maxInkWidth, kInkRight - kInkLeft + 1, report.narrowed,
-                        report.top, report.bottom);
+            std::printf(
+                "%s: %s %d x %d px, max ink width %d of %d (%d glyphs narrowed), "
+                "rows %d..%d\n",
+                style.name, style.file, style.pixelWidth, style.pixelHeight, report.maxInkWidth,
+                kInkRight - kInkLeft + 1, report.narrowed, report.top, report.bottom);
         FT_Done_Face(face);
     }
     FT_Done_FreeType(library);

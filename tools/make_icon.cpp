@@ -42,15 +42,13 @@ const Pt kTopFace[4] = {{16, 4.5}, {27.5, 10.5}, {16, 16.5}, {4.5, 10.5}};
 const Pt kLeftFace[4] = {{4.5, 10.5}, {16, 16.5}, {16, 28.5}, {4.5, 22.5}};
 const Pt kRightFace[4] = {{16, 16.5}, {27.5, 10.5}, {27.5, 22.5}, {16, 28.5}};
 
-bool InConvex(const Pt* poly, int n, Pt p)
-{
+bool InConvex(const Pt* poly, int n, Pt p) {
     int sign = 0;
     for (int i = 0; i < n; ++i) {
         Pt a = poly[i], b = poly[(i + 1) % n];
         double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
         int s = cross > 0 ? 1 : (cross < 0 ? -1 : 0);
-        if (s == 0)
-            continue;
+        if (s == 0) continue;
         if (sign == 0)
             sign = s;
         else if (s != sign)
@@ -59,8 +57,7 @@ bool InConvex(const Pt* poly, int n, Pt p)
     return true;
 }
 
-bool InRoundedSquare(Pt p, double radius)
-{
+bool InRoundedSquare(Pt p, double radius) {
     double cx = std::fmin(std::fmax(p.x, radius), 32 - radius);
     double cy = std::fmin(std::fmax(p.y, radius), 32 - radius);
     double dx = p.x - cx, dy = p.y - cy;
@@ -75,16 +72,14 @@ struct Image {
     std::vector<bool> masked;  // true: transparent
 };
 
-Image Render(int size)
-{
+Image Render(int size) {
     double unit = 32.0 / size;
     std::vector<Region> region(size * size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             Pt p = {(x + 0.5) * unit, (y + 0.5) * unit};
             Region r = kOutside;
-            if (InRoundedSquare(p, 5.0))
-                r = kBackground;
+            if (InRoundedSquare(p, 5.0)) r = kBackground;
             if (InConvex(kTopFace, 4, p))
                 r = kTop;
             else if (InConvex(kLeftFace, 4, p))
@@ -94,8 +89,7 @@ Image Render(int size)
             region[y * size + x] = r;
         }
     auto at = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= size || y >= size)
-            return kOutside;
+        if (x < 0 || y < 0 || x >= size || y >= size) return kOutside;
         return region[y * size + x];
     };
     Image image{size, std::vector<int>(size * size), std::vector<bool>(size * size)};
@@ -131,8 +125,7 @@ Image Render(int size)
                     out = frac >= 0.5 ? base + 1 : base;
                 else
                     out = frac * 16 > kBayer[y & 3][x & 3] ? base + 1 : base;
-                if (out > 7)
-                    out = 7;
+                if (out > 7) out = 7;
                 break;
             }
             case kTop:
@@ -158,22 +151,20 @@ Image Render(int size)
     return image;
 }
 
-void WriteBytes(FILE* f, const char* name, const std::vector<unsigned char>& bytes)
-{
+void WriteBytes(FILE* f, const char* name, const std::vector<unsigned char>& bytes) {
     std::fprintf(f, "static const unsigned char %s[%zu] = {\n", name, bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i)
-        std::fprintf(f, "%s0x%02X,%s", i % 16 == 0 ? "    " : "", bytes[i], i % 16 == 15 || i + 1 == bytes.size() ? "\n" : " ");
+        std::fprintf(f, "%s0x%02X,%s", i % 16 == 0 ? "    " : "", bytes[i],
+                     i % 16 == 15 || i + 1 == bytes.size() ? "\n" : " ");
     std::fprintf(f, "};\n");
 }
 
-void WriteImage(FILE* f, const Image& image)
-{
+void WriteImage(FILE* f, const Image& image) {
     int size = image.size;
     std::vector<unsigned char> pixels(size * size / 2), mask(size * size / 8);
     for (int i = 0; i < size * size; ++i) {
         pixels[i / 2] |= (unsigned char)(image.index[i] << (i % 2 == 0 ? 4 : 0));
-        if (image.masked[i])
-            mask[i / 8] |= (unsigned char)(0x80 >> (i % 8));
+        if (image.masked[i]) mask[i / 8] |= (unsigned char)(0x80 >> (i % 8));
     }
     char name[64];
     std::snprintf(name, sizeof name, "kIcon101Pixels%d", size);
@@ -183,14 +174,11 @@ void WriteImage(FILE* f, const Image& image)
 }
 
 // PNG, big-endian fields.
-void PutBig32(std::vector<unsigned char>& out, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back((unsigned char)(v >> shift));
+void PutBig32(std::vector<unsigned char>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back((unsigned char)(v >> shift));
 }
 
-void PutChunk(std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data)
-{
+void PutChunk(std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data) {
     PutBig32(png, (uint32_t)data.size());
     const size_t start = png.size();
     png.insert(png.end(), type, type + 4);
@@ -202,8 +190,7 @@ void PutChunk(std::vector<unsigned char>& png, const char* type, const std::vect
 
 // An 8-bit palette PNG of the 16 colours; index 0 fully transparent (tRNS), the
 // others opaque. Rows unfiltered, compressed by zlib at its best level.
-int WritePng(const char* path, const Image& image)
-{
+int WritePng(const char* path, const Image& image) {
     const int size = image.size;
     std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<unsigned char> header;
@@ -212,8 +199,7 @@ int WritePng(const char* path, const Image& image)
     header.insert(header.end(), {8, 3, 0, 0, 0});  // depth 8, palette, deflate, no filter, no interlace
     PutChunk(png, "IHDR", header);
     std::vector<unsigned char> palette;
-    for (const auto& c : kPalette)
-        palette.insert(palette.end(), c, c + 3);
+    for (const auto& c : kPalette) palette.insert(palette.end(), c, c + 3);
     PutChunk(png, "PLTE", palette);
     PutChunk(png, "tRNS", {0x00});
     std::vector<unsigned char> raw;
@@ -245,8 +231,7 @@ int WritePng(const char* path, const Image& image)
 }
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 3) {
         const int size = std::atoi(argv[2]);
         if (size < 16 || size > 1024) {
@@ -269,8 +254,7 @@ int main(int argc, char** argv)
                  "// Generated by tools/make_icon.cpp; do not edit. Pixels: 4 bits each, high\n"
                  "// nibble first, rows top-down. Masks: 1 bit each, MSB first, 1 = transparent.\n");
     std::fprintf(f, "static const unsigned char kIcon101Palette[16][3] = {\n");
-    for (const auto& c : kPalette)
-        std::fprintf(f, "    {0x%02X, 0x%02X, 0x%02X},\n", c[0], c[1], c[2]);
+    for (const auto& c : kPalette) std::fprintf(f, "    {0x%02X, 0x%02X, 0x%02X},\n", c[0], c[1], c[2]);
     std::fprintf(f, "};\n");
     WriteImage(f, Render(32));
     WriteImage(f, Render(16));

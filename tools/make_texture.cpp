@@ -38,8 +38,7 @@ double SmoothStep(double e0, double e1, double x) {
 
 // Integer hash of a lattice point, mapped to [0, 1).
 double Lattice(int x, int y, uint32_t seed) {
-    uint32_t h = seed ^ (static_cast<uint32_t>(x) * 0x8DA6B343u) ^
-                 (static_cast<uint32_t>(y) * 0xD8163841u);
+    uint32_t h = seed ^ (static_cast<uint32_t>(x) * 0x8DA6B343u) ^ (static_cast<uint32_t>(y) * 0xD8163841u);
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
@@ -130,9 +129,7 @@ Color Frame(double x, double y) {
 }
 
 // Distance from the nearest face edge; the min of four gives mitred frame corners.
-double EdgeDistance(double x, double y) {
-    return std::fmin(std::fmin(x, y), std::fmin(kFace - x, kFace - y));
-}
+double EdgeDistance(double x, double y) { return std::fmin(std::fmin(x, y), std::fmin(kFace - x, kFace - y)); }
 
 std::vector<uint8_t> Paint() {
     std::vector<uint8_t> rgb(kSize * kSize * 3);
@@ -146,10 +143,8 @@ std::vector<uint8_t> Paint() {
             if (d < kFrameEnd) {
                 // Shade the frame from the slope of its height profile.
                 const double h = 6.0;
-                const double dhx = FrameHeight(EdgeDistance(x + 0.5, y)) -
-                                   FrameHeight(EdgeDistance(x - 0.5, y));
-                const double dhy = FrameHeight(EdgeDistance(x, y + 0.5)) -
-                                   FrameHeight(EdgeDistance(x, y - 0.5));
+                const double dhx = FrameHeight(EdgeDistance(x + 0.5, y)) - FrameHeight(EdgeDistance(x - 0.5, y));
+                const double dhy = FrameHeight(EdgeDistance(x, y + 0.5)) - FrameHeight(EdgeDistance(x, y - 0.5));
                 const double nx = -dhx * h, ny = -dhy * h, nz = 1.0;
                 const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
                 const double lambert = (nx * lx + ny * ly + nz * lz) / len;
@@ -259,8 +254,8 @@ int CheckDecoded(const std::vector<uint8_t>& encoded) {
     const unsigned pixels = info.output_width * info.output_height;
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    std::printf("textura: %d x %d, mean luma %.1f, darkest r+g+b %d, opaque black texels %ld\n",
-                kSize, kSize, luma / pixels, darkest, black);
+    std::printf("textura: %d x %d, mean luma %.1f, darkest r+g+b %d, opaque black texels %ld\n", kSize, kSize,
+                luma / pixels, darkest, black);
     return black == 0 ? 1 : 0;
 }
 

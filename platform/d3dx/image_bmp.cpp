@@ -19,9 +19,7 @@ uint32_t ReadLe32(const uint8_t* p) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-uint16_t ReadLe16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
+uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // Width and height as the headers SDL reads store them: 16-bit unsigned in the
 // 12-byte core header, 32-bit signed (negative height: top-down) in the others.
@@ -47,8 +45,7 @@ HRESULT CheckBmpHeaderSize(const uint8_t* data, size_t size, UINT maxSide) {
     if (width < 0) {
         return D3DXERR_INVALIDDATA;
     }
-    return CheckImageSize(static_cast<uint64_t>(width), static_cast<uint64_t>(height < 0 ? -height : height),
-                          maxSide);
+    return CheckImageSize(static_cast<uint64_t>(width), static_cast<uint64_t>(height < 0 ? -height : height), maxSide);
 }
 
 HRESULT CopySurface(const SDL_Surface* surface, UINT maxSide, Image* image) {

@@ -18,9 +18,7 @@ struct JpegErrorManager {
 };
 
 // libjpeg's default error_exit calls exit(); we jump back to the decode instead.
-[[noreturn]] void OnJpegError(j_common_ptr cinfo) {
-    longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
-}
+[[noreturn]] void OnJpegError(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1); }
 
 // Level -1 is a warning about corrupt or truncated data (libjpeg then fills in
 // made-up pixels); trace levels >= 0 are ignored.

@@ -125,7 +125,8 @@ HRESULT DecodeWic(const uint8_t* data, size_t size, UINT maxSide, const GUID& co
         return E_OUTOFMEMORY;
     }
     const UINT stride = width * 4;
-    if (FAILED(converter->CopyPixels(nullptr, stride, stride * height, reinterpret_cast<BYTE*>(image->pixels.data())))) {
+    if (FAILED(
+            converter->CopyPixels(nullptr, stride, stride * height, reinterpret_cast<BYTE*>(image->pixels.data())))) {
         *image = Image();
         return D3DXERR_INVALIDDATA;
     }

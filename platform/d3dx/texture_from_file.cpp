@@ -38,9 +38,7 @@ bool ChooseFormat(D3DFORMAT requested, D3DFORMAT* chosen) {
 }
 
 // 0 and D3DX_DEFAULT both mean "as the image is".
-bool IsDefaultSize(UINT size) {
-    return size == 0 || size == D3DX_DEFAULT;
-}
+bool IsDefaultSize(UINT size) { return size == 0 || size == D3DX_DEFAULT; }
 
 HRESULT WriteLevel(IDirect3DTexture8* texture, UINT level, const Image& image, D3DFORMAT format) {
     D3DLOCKED_RECT locked = {};
@@ -69,8 +67,8 @@ HRESULT WriteLevel(IDirect3DTexture8* texture, UINT level, const Image& image, D
     return D3D_OK;
 }
 
-HRESULT CreateFromImage(IDirect3DDevice8* device, Image* image, UINT width, UINT height, UINT mipLevels,
-                        DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** created) {
+HRESULT CreateFromImage(IDirect3DDevice8* device, Image* image, UINT width, UINT height, UINT mipLevels, DWORD usage,
+                        D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** created) {
     if (image->width != width || image->height != height) {
         Image resized;
         ResizeBox(*image, width, height, &resized);
@@ -120,10 +118,9 @@ HRESULT CreateFromImage(IDirect3DDevice8* device, Image* image, UINT width, UINT
 }  // namespace
 
 HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, LPCSTR srcFile, UINT width, UINT height,
-                                            UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                            DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
-                                            D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette,
-                                            IDirect3DTexture8** texture) {
+                                            UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                                            DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
+                                            PALETTEENTRY* palette, IDirect3DTexture8** texture) {
     if (texture == nullptr) {
         return D3DERR_INVALIDCALL;
     }

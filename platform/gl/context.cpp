@@ -19,13 +19,29 @@ DWORD MultiSampleTypeBits(const D3DPRESENT_PARAMETERS& p) {
     return bits;
 }
 
-} // namespace
+}  // namespace
 
 GlDevice::GlDevice(GlDirect3D* d3d, HWND hwnd, SDL_Window* window)
-    : refs(1), d3d(d3d), hwnd(hwnd), window(window), context(nullptr), windowed(true), fullScreenEntered(false),
-      backBufferFormat(D3DFMT_UNKNOWN), frame(0), inScene(false), maxTextureSize(0), maxRenderbufferSize(0),
-      stageUnits(0), zeroToOneDepth(false), viewIsIdentity(true), stream(nullptr), streamStride(0), fvf(0),
-      dirty(0), whiteTexture(0) {
+    : refs(1),
+      d3d(d3d),
+      hwnd(hwnd),
+      window(window),
+      context(nullptr),
+      windowed(true),
+      fullScreenEntered(false),
+      backBufferFormat(D3DFMT_UNKNOWN),
+      frame(0),
+      inScene(false),
+      maxTextureSize(0),
+      maxRenderbufferSize(0),
+      stageUnits(0),
+      zeroToOneDepth(false),
+      viewIsIdentity(true),
+      stream(nullptr),
+      streamStride(0),
+      fvf(0),
+      dirty(0),
+      whiteTexture(0) {
     d3d->AddRef();
     memset(renderStates, 0, sizeof renderStates);
     memset(stageStates, 0, sizeof stageStates);
@@ -38,39 +54,30 @@ GlDevice::GlDevice(GlDirect3D* d3d, HWND hwnd, SDL_Window* window)
     memset(&gl, 0, sizeof gl);
     memset(samplers, 0, sizeof samplers);
     world = view = projection = kIdentityMatrix;
-    for (D3DMATRIX& m : textureMatrices)
-        m = kIdentityMatrix;
-    for (D3DMATRIX& m : extraWorlds)
-        m = kIdentityMatrix;
+    for (D3DMATRIX& m : textureMatrices) m = kIdentityMatrix;
+    for (D3DMATRIX& m : extraWorlds) m = kIdentityMatrix;
 }
 
 GlDevice::~GlDevice() {
     // Once the window is gone its context can no longer be made current; the
     // context's deletion then frees the GL objects.
     bool windowAlive = context && SdlWindowFromHwnd(hwnd) == window;
-    if (windowAlive)
-        MakeCurrent();
+    if (windowAlive) MakeCurrent();
     for (GlTexture*& texture : textures) {
-        if (texture)
-            texture->Unbind();
+        if (texture) texture->Unbind();
         texture = nullptr;
     }
-    if (stream)
-        stream->Unbind();
+    if (stream) stream->Unbind();
     stream = nullptr;
     if (windowAlive) {
         fences.Destroy();
         swapChain.Destroy();
-        if (samplers[0])
-            g_gl.DeleteSamplers((GLsizei)stageUnits, samplers);
-        if (whiteTexture)
-            glDeleteTextures(1, &whiteTexture);
+        if (samplers[0]) g_gl.DeleteSamplers((GLsizei)stageUnits, samplers);
+        if (whiteTexture) glDeleteTextures(1, &whiteTexture);
     }
-    if (fullScreenEntered && SdlWindowFromHwnd(hwnd) == window)
-        LeaveFullScreen();
+    if (fullScreenEntered && SdlWindowFromHwnd(hwnd) == window) LeaveFullScreen();
     if (context) {
-        if (windowAlive)
-            SDL_GL_MakeCurrent(window, nullptr);
+        if (windowAlive) SDL_GL_MakeCurrent(window, nullptr);
         SDL_GL_DeleteContext(context);
     }
     d3d->Release();
@@ -87,10 +94,8 @@ HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {
 
     D3DDISPLAYMODE desktop;
     HRESULT result = d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop);
-    if (FAILED(result))
-        return result;
-    if (p.BackBufferCount == 0)
-        p.BackBufferCount = 1;
+    if (FAILED(result)) return result;
+    if (p.BackBufferCount == 0) p.BackBufferCount = 1;
     if (p.BackBufferCount > 1 || p.SwapEffect < D3DSWAPEFFECT_DISCARD || p.SwapEffect > D3DSWAPEFFECT_COPY) {
         Trace(kTraceGl, "CreateDevice: %u back buffers, swap effect %d not supported", p.BackBufferCount,
               (int)p.SwapEffect);
@@ -102,13 +107,10 @@ HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {
         if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
             int w = 0, h = 0;
             SDL_GL_GetDrawableSize(window, &w, &h);
-            if (p.BackBufferWidth == 0)
-                p.BackBufferWidth = (UINT)std::max(w, 0);
-            if (p.BackBufferHeight == 0)
-                p.BackBufferHeight = (UINT)std::max(h, 0);
+            if (p.BackBufferWidth == 0) p.BackBufferWidth = (UINT)std::max(w, 0);
+            if (p.BackBufferHeight == 0) p.BackBufferHeight = (UINT)std::max(h, 0);
         }
-        if (p.BackBufferFormat == D3DFMT_UNKNOWN)
-            p.BackBufferFormat = desktop.Format;
+        if (p.BackBufferFormat == D3DFMT_UNKNOWN) p.BackBufferFormat = desktop.Format;
         bool alphaOfDesktop = desktop.Format == D3DFMT_X8R8G8B8 && p.BackBufferFormat == D3DFMT_A8R8G8B8;
         if (p.BackBufferFormat != desktop.Format && !alphaOfDesktop) {
             Trace(kTraceGl, "CreateDevice: windowed back buffer format %d, desktop %d", (int)p.BackBufferFormat,
@@ -133,13 +135,10 @@ HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {
         Trace(kTraceGl, "CreateDevice: back buffer %u x %u", p.BackBufferWidth, p.BackBufferHeight);
         return D3DERR_INVALIDCALL;
     }
-    if (!GlColorBufferFormat(p.BackBufferFormat))
-        return D3DERR_INVALIDCALL;
-    if (p.EnableAutoDepthStencil && !GlDepthBufferFormat(p.AutoDepthStencilFormat))
-        return D3DERR_INVALIDCALL;
+    if (!GlColorBufferFormat(p.BackBufferFormat)) return D3DERR_INVALIDCALL;
+    if (p.EnableAutoDepthStencil && !GlDepthBufferFormat(p.AutoDepthStencilFormat)) return D3DERR_INVALIDCALL;
     DWORD multisample = MultiSampleTypeBits(p);
-    if (multisample == 1 || multisample > 16 ||
-        (multisample != 0 && p.SwapEffect != D3DSWAPEFFECT_DISCARD)) {
+    if (multisample == 1 || multisample > 16 || (multisample != 0 && p.SwapEffect != D3DSWAPEFFECT_DISCARD)) {
         Trace(kTraceGl, "CreateDevice: multisample type %lu with swap effect %d", (unsigned long)multisample,
               (int)p.SwapEffect);
         return D3DERR_INVALIDCALL;
@@ -149,8 +148,8 @@ HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {
     // The direct path needs a window of the back buffer's size (or a display
     // mode of it) on a visual of exactly the requested bits.
     SDL_DisplayMode exactMode;
-    GlPathQuery query = {SDL_GetCurrentVideoDriver(), windowed, !windowed && ExactDisplayMode(p, &exactMode),
-                         p.BackBufferFormat, multisample, p.SwapEffect};
+    GlPathQuery query = {SDL_GetCurrentVideoDriver(), windowed,    !windowed && ExactDisplayMode(p, &exactMode),
+                         p.BackBufferFormat,          multisample, p.SwapEffect};
     GlPresentPath path = GlChoosePath(query);
     if (path == GlPresentPath::kDirect) {
         int w = 0, h = 0;
@@ -158,17 +157,14 @@ HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {
         if ((windowed && (w != (int)p.BackBufferWidth || h != (int)p.BackBufferHeight)) ||
             !SdlUseExactGlVisual(hwnd, GlWindowBits(p)))
             path = GlPresentPath::kCopy;
-        window = SdlWindowFromHwnd(hwnd); // re-created on that visual
+        window = SdlWindowFromHwnd(hwnd);  // re-created on that visual
     }
     GLsizei samples = 0;
-    if (!CreateContext(p, &samples, &path))
-        return D3DERR_NOTAVAILABLE;
+    if (!CreateContext(p, &samples, &path)) return D3DERR_NOTAVAILABLE;
     Trace(kTraceGl, "present path: %s", GlPathName(path));
     result = swapChain.Create(window, p, samples, path);
-    if (FAILED(result))
-        return result;
-    if (!windowed && !EnterFullScreen(p))
-        return D3DERR_NOTAVAILABLE;
+    if (FAILED(result)) return result;
+    if (!windowed && !EnterFullScreen(p)) return D3DERR_NOTAVAILABLE;
 
     // Windowed presentation never waits for the retrace; full screen waits
     // only when asked to.
@@ -202,8 +198,7 @@ bool GlDevice::CreateContext(const D3DPRESENT_PARAMETERS& p, GLsizei* samples, G
         Trace(kTraceGl, "CreateDevice: no OpenGL context: %s", SDL_GetError());
         return false;
     }
-    if (!GlLoadFunctions())
-        return false;
+    if (!GlLoadFunctions()) return false;
     if (*path == GlPresentPath::kDirect) {
         // The window's framebuffer as it came out: exactly the bits asked, or
         // the back buffer is one of ours.
@@ -216,10 +211,10 @@ bool GlDevice::CreateContext(const D3DPRESENT_PARAMETERS& p, GLsizei* samples, G
         glGetIntegerv(GL_DEPTH_BITS, &depth);
         glGetIntegerv(GL_STENCIL_BITS, &stencil);
         glGetIntegerv(GL_SAMPLES, &sampleCount);
-        if (red != want.red || green != want.green || blue != want.blue || alpha != want.alpha ||
-            depth != want.depth || stencil != want.stencil || sampleCount != 0) {
-            Trace(kTraceGl, "window framebuffer R%dG%dB%dA%d depth %d stencil %d samples %d, not as asked: copy",
-                  red, green, blue, alpha, depth, stencil, sampleCount);
+        if (red != want.red || green != want.green || blue != want.blue || alpha != want.alpha || depth != want.depth ||
+            stencil != want.stencil || sampleCount != 0) {
+            Trace(kTraceGl, "window framebuffer R%dG%dB%dA%d depth %d stencil %d samples %d, not as asked: copy", red,
+                  green, blue, alpha, depth, stencil, sampleCount);
             *path = GlPresentPath::kCopy;
         }
     }
@@ -254,8 +249,7 @@ bool GlDevice::CreateContext(const D3DPRESENT_PARAMETERS& p, GLsizei* samples, G
             GLenum formats[2] = {GlColorBufferFormat(p.BackBufferFormat),
                                  p.EnableAutoDepthStencil ? GlDepthBufferFormat(p.AutoDepthStencilFormat) : 0};
             for (GLenum format : formats) {
-                if (!format)
-                    continue;
+                if (!format) continue;
                 GLint count = 0, counts[32];
                 g_gl.GetInternalformativ(GL_RENDERBUFFER, format, GL_NUM_SAMPLE_COUNTS, 1, &count);
                 count = std::min(count, 32);
@@ -265,8 +259,7 @@ bool GlDevice::CreateContext(const D3DPRESENT_PARAMETERS& p, GLsizei* samples, G
         }
         Trace(kTraceGl, "multisample: requested %lu samples, %s (most %d)", (unsigned long)requested,
               offered ? "offered" : "not offered", maxSamples);
-        if (!offered)
-            return false;
+        if (!offered) return false;
         *samples = (GLsizei)requested;
     }
     zeroToOneDepth = g_gl.ClipControl != nullptr;
@@ -282,10 +275,8 @@ bool GlDevice::ExactDisplayMode(const D3DPRESENT_PARAMETERS& p, SDL_DisplayMode*
     bool found = false;
     int wantBits = p.BackBufferFormat == D3DFMT_R5G6B5 ? 16 : 32;
     for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
-        if (SDL_GetDisplayMode(display, i, &mode) != 0)
-            continue;
-        if (mode.w != (int)p.BackBufferWidth || mode.h != (int)p.BackBufferHeight)
-            continue;
+        if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
+        if (mode.w != (int)p.BackBufferWidth || mode.h != (int)p.BackBufferHeight) continue;
         int bits = (int)SDL_BITSPERPIXEL(mode.format) == 16 ? 16 : 32;
         bool better = !found || (bits == wantBits && (int)SDL_BITSPERPIXEL(chosen.format) != wantBits) ||
                       (p.FullScreen_RefreshRateInHz && mode.refresh_rate == (int)p.FullScreen_RefreshRateInHz);
@@ -359,18 +350,17 @@ void GlDevice::SetDefaults(const D3DPRESENT_PARAMETERS& p) {
     }
 
     // Fixed settings where OpenGL's defaults are not Direct3D's.
-    glDisable(GL_DITHER);                  // D3DRS_DITHERENABLE FALSE
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE); // D3DRS_LOCALVIEWER TRUE
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR); // specular after texturing
+    glDisable(GL_DITHER);                                                     // D3DRS_DITHERENABLE FALSE
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);                      // D3DRS_LOCALVIEWER TRUE
+    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);  // specular after texturing
     static const float kBlack[4] = {0, 0, 0, 0};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kBlack); // D3DRS_AMBIENT 0
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kBlack);  // D3DRS_AMBIENT 0
     glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-    glAlphaFunc(GL_ALWAYS, 0.0f); // D3DRS_ALPHAFUNC ALWAYS, ALPHAREF 0
+    glAlphaFunc(GL_ALWAYS, 0.0f);  // D3DRS_ALPHAFUNC ALWAYS, ALPHAREF 0
     glHint(GL_FOG_HINT, GL_NICEST);
     glFogi(GL_FOG_COORD_SRC, GL_FRAGMENT_DEPTH);
-    g_gl.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION); // flat shading takes a triangle's first vertex
-    if (zeroToOneDepth)
-        g_gl.ClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    g_gl.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes a triangle's first vertex
+    if (zeroToOneDepth) g_gl.ClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glEnableClientState(GL_VERTEX_ARRAY);

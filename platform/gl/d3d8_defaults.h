@@ -12,15 +12,13 @@ inline constexpr D3DMATRIX kIdentityMatrix = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
 
 // Float-valued render states (fog start, end and density) hold the float's
 // bit pattern in their DWORD.
-inline DWORD FloatBits(float value)
-{
+inline DWORD FloatBits(float value) {
     DWORD bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
 
-inline float FloatFromBits(DWORD bits)
-{
+inline float FloatFromBits(DWORD bits) {
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
@@ -28,8 +26,7 @@ inline float FloatFromBits(DWORD bits)
 
 // Fills the state tables with a new device's values; states not listed are 0.
 // autoDepth: the device has an automatic depth buffer (ZENABLE then starts TRUE).
-inline void SetDirect3D8DefaultStates(DWORD renderStates[256], DWORD stageStates[8][32], bool autoDepth)
-{
+inline void SetDirect3D8DefaultStates(DWORD renderStates[256], DWORD stageStates[8][32], bool autoDepth) {
     std::memset(renderStates, 0, 256 * sizeof(DWORD));
     std::memset(stageStates, 0, 8 * 32 * sizeof(DWORD));
     DWORD* rs = renderStates;

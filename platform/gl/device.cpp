@@ -9,26 +9,20 @@
 
 namespace {
 
-bool IsIdentity(const D3DMATRIX& m) {
-    return memcmp(&m, &kIdentityMatrix, sizeof m) == 0;
-}
+bool IsIdentity(const D3DMATRIX& m) { return memcmp(&m, &kIdentityMatrix, sizeof m) == 0; }
 
-} // namespace
+}  // namespace
 
-ULONG GlDevice::AddRef() {
-    return ++refs;
-}
+ULONG GlDevice::AddRef() { return ++refs; }
 
 ULONG GlDevice::Release() {
     ULONG left = --refs;
-    if (left == 0)
-        delete this;
+    if (left == 0) delete this;
     return left;
 }
 
 HRESULT GlDevice::GetDeviceCaps(D3DCAPS8* caps) {
-    if (!caps)
-        return D3DERR_INVALIDCALL;
+    if (!caps) return D3DERR_INVALIDCALL;
     // Only what this device is known to honour; the capability bits of what
     // the program never asks about stay clear rather than claimed unchecked.
     *caps = D3DCAPS8{};
@@ -43,8 +37,7 @@ HRESULT GlDevice::GetDeviceCaps(D3DCAPS8* caps) {
 }
 
 HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
-    if (!mode)
-        return D3DERR_INVALIDCALL;
+    if (!mode) return D3DERR_INVALIDCALL;
     SDL_Rect bounds;
     DisplayBounds(&bounds, mode);
     return D3D_OK;
@@ -52,14 +45,13 @@ HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
 
 HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                           const RGNDATA* dirtyRegion) {
-    (void)dirtyRegion; // a hint only, as in Direct3D 8
+    (void)dirtyRegion;  // a hint only, as in Direct3D 8
     if (destWindowOverride && destWindowOverride != hwnd) {
         Trace(kTraceGl, "Present: another window is not supported");
         return D3DERR_INVALIDCALL;
     }
     HRESULT result = swapChain.Present(sourceRect, destRect);
-    if (FAILED(result))
-        return result;
+    if (FAILED(result)) return result;
     fences.EndFrame(frame);
     ++frame;
     GL_CHECK("Present");
@@ -68,13 +60,11 @@ HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
 
 HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                 IDirect3DTexture8** texture) {
-    if (!texture)
-        return D3DERR_INVALIDCALL;
+    if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     MakeCurrent();
     GlTexture* created = new (std::nothrow) GlTexture(this, width, height, levels, usage, format, pool);
-    if (!created)
-        return E_OUTOFMEMORY;
+    if (!created) return E_OUTOFMEMORY;
     HRESULT result = created->Init();
     if (FAILED(result)) {
         created->Release();
@@ -86,21 +76,17 @@ HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usag
 
 HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                      IDirect3DVertexBuffer8** vertexBuffer) {
-    (void)usage; // DYNAMIC or not, every buffer takes discard locks
-    if (!vertexBuffer)
-        return D3DERR_INVALIDCALL;
+    (void)usage;  // DYNAMIC or not, every buffer takes discard locks
+    if (!vertexBuffer) return D3DERR_INVALIDCALL;
     *vertexBuffer = nullptr;
-    if (length == 0 || pool == D3DPOOL_SCRATCH)
-        return D3DERR_INVALIDCALL;
+    if (length == 0 || pool == D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
     if (fvf) {
         GlVertexLayout l = GlParseFvf(fvf);
-        if (!l.valid || length < l.size)
-            return D3DERR_INVALIDCALL;
+        if (!l.valid || length < l.size) return D3DERR_INVALIDCALL;
     }
     MakeCurrent();
     GlVertexBuffer* created = new (std::nothrow) GlVertexBuffer(this, length);
-    if (!created)
-        return E_OUTOFMEMORY;
+    if (!created) return E_OUTOFMEMORY;
     if (!created->Init()) {
         created->Release();
         return D3DERR_OUTOFVIDEOMEMORY;
@@ -110,12 +96,10 @@ HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOO
 }
 
 HRESULT GlDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) {
-    if (!surface)
-        return D3DERR_INVALIDCALL;
+    if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     GlSurface* created = new (std::nothrow) GlSurface(this, width, height, format);
-    if (!created)
-        return E_OUTOFMEMORY;
+    if (!created) return E_OUTOFMEMORY;
     HRESULT result = created->Init();
     if (FAILED(result)) {
         created->Release();
@@ -127,25 +111,23 @@ HRESULT GlDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, 
 
 HRESULT GlDevice::UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBaseTexture8* destinationTexture) {
     // IDirect3DTexture8 is the only texture type there is here.
-    GlTexture* source = sourceTexture ? static_cast<GlTexture*>(static_cast<IDirect3DTexture8*>(sourceTexture)) : nullptr;
+    GlTexture* source =
+        sourceTexture ? static_cast<GlTexture*>(static_cast<IDirect3DTexture8*>(sourceTexture)) : nullptr;
     GlTexture* destination =
         destinationTexture ? static_cast<GlTexture*>(static_cast<IDirect3DTexture8*>(destinationTexture)) : nullptr;
-    if (!source || !destination || source->Device() != this || destination->Device() != this)
-        return D3DERR_INVALIDCALL;
+    if (!source || !destination || source->Device() != this || destination->Device() != this) return D3DERR_INVALIDCALL;
     return destination->UpdateFrom(*source);
 }
 
 HRESULT GlDevice::BeginScene() {
-    if (inScene)
-        return D3DERR_INVALIDCALL;
+    if (inScene) return D3DERR_INVALIDCALL;
     inScene = true;
     swapChain.LeaveDirectIfResized();
     return D3D_OK;
 }
 
 HRESULT GlDevice::EndScene() {
-    if (!inScene)
-        return D3DERR_INVALIDCALL;
+    if (!inScene) return D3DERR_INVALIDCALL;
     inScene = false;
     return D3D_OK;
 }
@@ -156,11 +138,9 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     swapChain.LeaveDirectIfResized();  // the program clears before BeginScene
     bool hasStencil = false;
     if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
-        if (!swapChain.HasDepth())
-            return D3DERR_INVALIDCALL;
+        if (!swapChain.HasDepth()) return D3DERR_INVALIDCALL;
         hasStencil = swapChain.HasStencil();
-        if ((flags & D3DCLEAR_STENCIL) && !hasStencil)
-            return D3DERR_INVALIDCALL;
+        if ((flags & D3DCLEAR_STENCIL) && !hasStencil) return D3DERR_INVALIDCALL;
     }
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
@@ -180,8 +160,7 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
         }
         // Direct3D clears depth whatever ZWRITEENABLE says; OpenGL honours the
         // depth mask.
-        if (!gl.depthMask)
-            glDepthMask(GL_TRUE);
+        if (!gl.depthMask) glDepthMask(GL_TRUE);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
     if (flags & D3DCLEAR_STENCIL) {
@@ -197,40 +176,32 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
         for (DWORD i = 0; i < count; ++i) {
             LONG x1 = std::max<LONG>(rects[i].x1, 0), y1 = std::max<LONG>(rects[i].y1, 0);
             LONG x2 = std::min<LONG>(rects[i].x2, w), y2 = std::min<LONG>(rects[i].y2, h);
-            if (x1 >= x2 || y1 >= y2)
-                continue;
+            if (x1 >= x2 || y1 >= y2) continue;
             glScissor(x1, h - y2, x2 - x1, y2 - y1);
             glClear(mask);
         }
         glDisable(GL_SCISSOR_TEST);
     }
-    if ((flags & D3DCLEAR_ZBUFFER) && !gl.depthMask)
-        glDepthMask(GL_FALSE);
+    if ((flags & D3DCLEAR_ZBUFFER) && !gl.depthMask) glDepthMask(GL_FALSE);
     GL_CHECK("Clear");
     return D3D_OK;
 }
 
 D3DMATRIX* GlDevice::TransformSlot(D3DTRANSFORMSTATETYPE state) {
     DWORD s = (DWORD)state;
-    if (s == D3DTS_VIEW)
-        return &view;
-    if (s == D3DTS_PROJECTION)
-        return &projection;
-    if (s >= D3DTS_TEXTURE0 && s < D3DTS_TEXTURE0 + 8)
-        return &textureMatrices[s - D3DTS_TEXTURE0];
-    if (s == D3DTS_WORLD)
-        return &world;
-    if (s > D3DTS_WORLD && s <= D3DTS_WORLD + 3) // D3DTS_WORLDMATRIX(1..3), for vertex blending
+    if (s == D3DTS_VIEW) return &view;
+    if (s == D3DTS_PROJECTION) return &projection;
+    if (s >= D3DTS_TEXTURE0 && s < D3DTS_TEXTURE0 + 8) return &textureMatrices[s - D3DTS_TEXTURE0];
+    if (s == D3DTS_WORLD) return &world;
+    if (s > D3DTS_WORLD && s <= D3DTS_WORLD + 3)  // D3DTS_WORLDMATRIX(1..3), for vertex blending
         return &extraWorlds[s - D3DTS_WORLD - 1];
     return nullptr;
 }
 
 HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
     D3DMATRIX* slot = TransformSlot(state);
-    if (!slot || !matrix)
-        return D3DERR_INVALIDCALL;
-    if (memcmp(slot, matrix, sizeof *slot) == 0)
-        return D3D_OK;
+    if (!slot || !matrix) return D3DERR_INVALIDCALL;
+    if (memcmp(slot, matrix, sizeof *slot) == 0) return D3D_OK;
     *slot = *matrix;
     switch ((DWORD)state) {
     case D3DTS_WORLD:
@@ -254,15 +225,13 @@ HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* mat
 
 HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
     D3DMATRIX* slot = TransformSlot(state);
-    if (!slot || !matrix)
-        return D3DERR_INVALIDCALL;
+    if (!slot || !matrix) return D3DERR_INVALIDCALL;
     *matrix = *slot;
     return D3D_OK;
 }
 
 HRESULT GlDevice::SetMaterial(const D3DMATERIAL8* newMaterial) {
-    if (!newMaterial)
-        return D3DERR_INVALIDCALL;
+    if (!newMaterial) return D3DERR_INVALIDCALL;
     material = *newMaterial;
     MarkDirty(kDirtyMaterial);
     return D3D_OK;
@@ -270,12 +239,10 @@ HRESULT GlDevice::SetMaterial(const D3DMATERIAL8* newMaterial) {
 
 HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
     // OpenGL has eight lights; Direct3D 8 devices of the time had as many.
-    if (!light || index >= kMaxLights)
-        return D3DERR_INVALIDCALL;
+    if (!light || index >= kMaxLights) return D3DERR_INVALIDCALL;
     if (light->Type != D3DLIGHT_POINT && light->Type != D3DLIGHT_SPOT && light->Type != D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
-    if (light->Type == D3DLIGHT_SPOT)
-        TraceUnhandled(kTraceGl, "spot light approximated, index", index);
+    if (light->Type == D3DLIGHT_SPOT) TraceUnhandled(kTraceGl, "spot light approximated, index", index);
     lights[index] = *light;
     lightDefined[index] = true;
     MarkDirty(kDirtyLights);
@@ -283,8 +250,7 @@ HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
 }
 
 HRESULT GlDevice::LightEnable(DWORD index, BOOL enable) {
-    if (index >= kMaxLights)
-        return D3DERR_INVALIDCALL;
+    if (index >= kMaxLights) return D3DERR_INVALIDCALL;
     if (!lightDefined[index]) {
         // Enabling a light never set creates Direct3D's default light: white,
         // directional, shining along +z.
@@ -305,10 +271,8 @@ HRESULT GlDevice::LightEnable(DWORD index, BOOL enable) {
 
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     DWORD s = (DWORD)state;
-    if (s >= kMaxRenderStates)
-        return D3DERR_INVALIDCALL;
-    if (renderStates[s] == value)
-        return D3D_OK;
+    if (s >= kMaxRenderStates) return D3DERR_INVALIDCALL;
+    if (renderStates[s] == value) return D3D_OK;
     renderStates[s] = value;
     uint8_t group = RenderStateGroup(s);
     if (group != kNoGroup)
@@ -319,19 +283,15 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 }
 
 HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
-    if (stage >= kMaxStages)
-        return D3DERR_INVALIDCALL;
+    if (stage >= kMaxStages) return D3DERR_INVALIDCALL;
     // IDirect3DTexture8 is the only texture type there is here.
     GlTexture* newTexture = texture ? static_cast<GlTexture*>(static_cast<IDirect3DTexture8*>(texture)) : nullptr;
     // A system-memory texture is only a source for UpdateTexture, never drawn from.
     if (newTexture && (newTexture->Device() != this || newTexture->Pool() == D3DPOOL_SYSTEMMEM))
         return D3DERR_INVALIDCALL;
-    if (newTexture == textures[stage])
-        return D3D_OK;
-    if (newTexture)
-        newTexture->Bind();
-    if (textures[stage])
-        textures[stage]->Unbind();
+    if (newTexture == textures[stage]) return D3D_OK;
+    if (newTexture) newTexture->Bind();
+    if (textures[stage]) textures[stage]->Unbind();
     textures[stage] = newTexture;
     MarkDirty(kDirtyTextures);
     return D3D_OK;
@@ -339,10 +299,8 @@ HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
 
 HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
     DWORD t = (DWORD)type;
-    if (stage >= kMaxStages || t >= kMaxStageStates)
-        return D3DERR_INVALIDCALL;
-    if (stageStates[stage][t] == value)
-        return D3D_OK;
+    if (stage >= kMaxStages || t >= kMaxStageStates) return D3DERR_INVALIDCALL;
+    if (stageStates[stage][t] == value) return D3D_OK;
     stageStates[stage][t] = value;
     uint8_t group = StageStateGroup(t);
     if (group != kNoGroup)
@@ -354,33 +312,25 @@ HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
 
 HRESULT GlDevice::SetVertexShader(DWORD handle) {
     // Only flexible vertex formats: programmable shaders are not supported.
-    if (handle == fvf && layout.valid)
-        return D3D_OK;
+    if (handle == fvf && layout.valid) return D3D_OK;
     GlVertexLayout parsed = GlParseFvf(handle);
-    if (!parsed.valid)
-        return D3DERR_INVALIDCALL;
+    if (!parsed.valid) return D3DERR_INVALIDCALL;
     bool diffuseChanged = parsed.hasDiffuse != layout.hasDiffuse || !layout.valid;
     fvf = handle;
     layout = parsed;
     MarkDirty(kDirtyVertexArrays);
-    if (diffuseChanged)
-        MarkDirty(kDirtyLighting);
+    if (diffuseChanged) MarkDirty(kDirtyLighting);
     return D3D_OK;
 }
 
 HRESULT GlDevice::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* streamData, UINT stride) {
-    if (streamNumber != 0)
-        return D3DERR_INVALIDCALL;
+    if (streamNumber != 0) return D3DERR_INVALIDCALL;
     GlVertexBuffer* buffer = static_cast<GlVertexBuffer*>(streamData);
-    if (buffer && buffer->Device() != this)
-        return D3DERR_INVALIDCALL;
-    if (buffer == stream && stride == streamStride)
-        return D3D_OK;
+    if (buffer && buffer->Device() != this) return D3DERR_INVALIDCALL;
+    if (buffer == stream && stride == streamStride) return D3D_OK;
     if (buffer != stream) {
-        if (buffer)
-            buffer->Bind();
-        if (stream)
-            stream->Unbind();
+        if (buffer) buffer->Bind();
+        if (stream) stream->Unbind();
         stream = buffer;
     }
     streamStride = stride;
@@ -389,8 +339,7 @@ HRESULT GlDevice::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* str
 }
 
 void GlDevice::StreamStorageMoved(GlVertexBuffer* buffer) {
-    if (buffer == stream)
-        MarkDirty(kDirtyVertexArrays);
+    if (buffer == stream) MarkDirty(kDirtyVertexArrays);
 }
 
 void GlDevice::BindTextureForUpload(GLuint name) {
@@ -403,21 +352,17 @@ void GlDevice::BindTextureForUpload(GLuint name) {
 void GlDevice::TextureDeleted(GLuint name) {
     // OpenGL unbinds a deleted texture and may hand its name out again.
     for (GLuint& bound : gl.boundTexture)
-        if (bound == name)
-            bound = 0;
+        if (bound == name) bound = 0;
     MarkDirty(kDirtyTextures);
 }
 
 HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) {
     UINT count = GlVertexCount(primitiveType, primitiveCount);
-    if (!count || !stream || !layout.valid || streamStride < layout.size)
-        return D3DERR_INVALIDCALL;
+    if (!count || !stream || !layout.valid || streamStride < layout.size) return D3DERR_INVALIDCALL;
     // The vertices read must lie inside the buffer.
     uint64_t end = ((uint64_t)startVertex + count - 1) * streamStride + layout.size;
-    if (end > stream->Length())
-        return D3DERR_INVALIDCALL;
-    if (dirty)
-        ApplyDirty();
+    if (end > stream->Length()) return D3DERR_INVALIDCALL;
+    if (dirty) ApplyDirty();
     stream->MarkDrawn(frame);
     glDrawArrays(GlPrimitiveMode(primitiveType), (GLint)startVertex, (GLsizei)count);
     GL_CHECK("DrawPrimitive");

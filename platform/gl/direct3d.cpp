@@ -24,20 +24,16 @@ IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) {
 
 GlDirect3D::GlDirect3D() : refs(1) {}
 
-ULONG GlDirect3D::AddRef() {
-    return ++refs;
-}
+ULONG GlDirect3D::AddRef() { return ++refs; }
 
 ULONG GlDirect3D::Release() {
     ULONG left = --refs;
-    if (left == 0)
-        delete this;
+    if (left == 0) delete this;
     return left;
 }
 
 HRESULT GlDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
-    if (!mode || adapter >= (UINT)SDL_GetNumVideoDisplays())
-        return D3DERR_INVALIDCALL;
+    if (!mode || adapter >= (UINT)SDL_GetNumVideoDisplays()) return D3DERR_INVALIDCALL;
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode((int)adapter, &desktop) != 0) {
         Trace(kTraceGl, "GetAdapterDisplayMode: %s", SDL_GetError());
@@ -52,29 +48,24 @@ HRESULT GlDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
 
 HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
                                  D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** returnedDevice) {
-    if (!returnedDevice)
-        return D3DERR_INVALIDCALL;
+    if (!returnedDevice) return D3DERR_INVALIDCALL;
     *returnedDevice = nullptr;
-    if (!params || adapter != D3DADAPTER_DEFAULT)
-        return D3DERR_INVALIDCALL;
+    if (!params || adapter != D3DADAPTER_DEFAULT) return D3DERR_INVALIDCALL;
     if (deviceType != D3DDEVTYPE_HAL) {
         TraceUnhandled(kTraceGl, "device type", deviceType);
         return D3DERR_NOTAVAILABLE;
     }
     // Exactly one way of vertex processing; both run the same fixed-function
     // pipeline here.
-    DWORD processing =
-        behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    DWORD processing = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING);
     if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING)
         return D3DERR_INVALIDCALL;
     HWND hwnd = params->hDeviceWindow ? params->hDeviceWindow : focusWindow;
     SDL_Window* window = hwnd ? SdlWindowFromHwnd(hwnd) : nullptr;
-    if (!window)
-        return D3DERR_INVALIDCALL;
+    if (!window) return D3DERR_INVALIDCALL;
 
     GlDevice* device = new (std::nothrow) GlDevice(this, hwnd, window);
-    if (!device)
-        return E_OUTOFMEMORY;
+    if (!device) return E_OUTOFMEMORY;
     HRESULT result = device->Init(params);
     if (FAILED(result)) {
         device->Release();

@@ -24,8 +24,7 @@ void GlDevice::DisplayBounds(SDL_Rect* bounds, D3DDISPLAYMODE* mode) {
         SDL_GetDesktopDisplayMode(display, &current);
     else
         SDL_GetCurrentDisplayMode(display, &current);
-    if (SDL_GetDisplayBounds(display, bounds) != 0)
-        *bounds = {0, 0, current.w, current.h};
+    if (SDL_GetDisplayBounds(display, bounds) != 0) *bounds = {0, 0, current.w, current.h};
     bounds->w = current.w;
     bounds->h = current.h;
     mode->Width = (UINT)current.w;
@@ -36,8 +35,7 @@ void GlDevice::DisplayBounds(SDL_Rect* bounds, D3DDISPLAYMODE* mode) {
 
 HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8* destSurface) {
     GlSurface* surface = static_cast<GlSurface*>(destSurface);
-    if (!surface || surface->Device() != this)
-        return D3DERR_INVALIDCALL;
+    if (!surface || surface->Device() != this) return D3DERR_INVALIDCALL;
     D3DDISPLAYMODE mode;
     SDL_Rect bounds;
     DisplayBounds(&bounds, &mode);
@@ -54,8 +52,7 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8* destSurface) {
     // Otherwise, behind the frame: the desktop where the window system lets
     // us read it, else black; in full screen, the black bars.
     if (!shown && (!windowed || !GlReadDesktop(window, bounds, bits, pitch)))
-        for (int y = 0; y < height; ++y)
-            memset(bits + (size_t)y * pitch, 0, (size_t)width * 4);
+        for (int y = 0; y < height; ++y) memset(bits + (size_t)y * pitch, 0, (size_t)width * 4);
 
     int x = 0, y = 0, w = 0, h = 0;
     if (windowed) {
@@ -69,13 +66,11 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8* destSurface) {
     MakeCurrent();
     if (!shown && w > 0 && h > 0) {
         if (x >= 0 && y >= 0 && x + w <= width && y + h <= height) {
-            if (!swapChain.ReadFront(w, h, bits + (size_t)y * pitch + (size_t)x * 4, pitch))
-                return D3DERR_NOTAVAILABLE;
+            if (!swapChain.ReadFront(w, h, bits + (size_t)y * pitch + (size_t)x * 4, pitch)) return D3DERR_NOTAVAILABLE;
         } else {
             // The window lies partly off the display: read it whole, copy what shows.
             std::vector<BYTE> frame((size_t)w * h * 4);
-            if (!swapChain.ReadFront(w, h, frame.data(), (UINT)w * 4))
-                return D3DERR_NOTAVAILABLE;
+            if (!swapChain.ReadFront(w, h, frame.data(), (UINT)w * 4)) return D3DERR_NOTAVAILABLE;
             for (int row = std::max(0, -y); row < h && y + row < height; ++row) {
                 int first = std::max(0, -x), last = std::min(w, width - x);
                 if (first < last)
@@ -86,8 +81,7 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8* destSurface) {
     }
     for (int row = 0; row < height; ++row) {
         BYTE* pixel = bits + (size_t)row * pitch;
-        for (int i = 0; i < width; ++i)
-            pixel[4 * i + 3] = 0xFF;
+        for (int i = 0; i < width; ++i) pixel[4 * i + 3] = 0xFF;
     }
     GL_CHECK("GetFrontBuffer");
     return D3D_OK;
@@ -104,8 +98,7 @@ static int NoteXError(Display*, XErrorEvent*) {
 bool GlReadDesktop(SDL_Window* window, const SDL_Rect& bounds, BYTE* dest, UINT pitch) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
     Display* display = info.info.x11.display;
     // Xlib's default handler ends the program on an error: catch it instead.
     XSync(display, False);
@@ -116,8 +109,7 @@ bool GlReadDesktop(SDL_Window* window, const SDL_Rect& bounds, BYTE* dest, UINT 
     XSync(display, False);
     XSetErrorHandler(previous);
     if (!image || s_xFailed) {
-        if (image)
-            XDestroyImage(image);
+        if (image) XDestroyImage(image);
         Trace(kTraceGl, "desktop: XGetImage failed");
         return false;
     }
@@ -148,7 +140,5 @@ bool GlReadDesktop(SDL_Window* window, const SDL_Rect& bounds, BYTE* dest, UINT 
     return true;
 }
 #else
-bool GlReadDesktop(SDL_Window*, const SDL_Rect&, BYTE*, UINT) {
-    return false;
-}
+bool GlReadDesktop(SDL_Window*, const SDL_Rect&, BYTE*, UINT) { return false; }
 #endif

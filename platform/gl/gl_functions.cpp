@@ -17,15 +17,12 @@ void GlCheckErrorsAt(const char* where) {
     }
 }
 
-unsigned GlErrorCount() {
-    return s_glErrors;
-}
+unsigned GlErrorCount() { return s_glErrors; }
 
 template <typename T>
 static bool Load(T* function, const char* name, bool required) {
     *function = reinterpret_cast<T>(SDL_GL_GetProcAddress(name));
-    if (!*function && required)
-        Trace(kTraceGl, "required entry point %s missing", name);
+    if (!*function && required) Trace(kTraceGl, "required entry point %s missing", name);
     return *function || !required;
 }
 
@@ -67,8 +64,7 @@ bool GlLoadFunctions() {
         g_gl.ClipControl = nullptr;
     else
         Load(&g_gl.ClipControl, "glClipControl", false);
-    if (ok && GlVersion() < 42 && !GlHasExtension("GL_ARB_internalformat_query"))
-        g_gl.GetInternalformativ = nullptr;
+    if (ok && GlVersion() < 42 && !GlHasExtension("GL_ARB_internalformat_query")) g_gl.GetInternalformativ = nullptr;
     return ok;
 }
 
@@ -76,7 +72,7 @@ int GlVersion() {
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
-    glGetError(); // a GL 2 context knows neither query
+    glGetError();  // a GL 2 context knows neither query
     return major * 10 + minor;
 }
 
@@ -85,8 +81,7 @@ bool GlHasExtension(const char* name) {
     glGetIntegerv(GL_NUM_EXTENSIONS, &count);
     for (GLint i = 0; i < count; ++i) {
         const char* extension = reinterpret_cast<const char*>(g_gl.GetStringi(GL_EXTENSIONS, (GLuint)i));
-        if (extension && strcmp(extension, name) == 0)
-            return true;
+        if (extension && strcmp(extension, name) == 0) return true;
     }
     return false;
 }

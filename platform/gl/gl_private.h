@@ -26,10 +26,9 @@
 extern bool g_glCheck;
 void GlCheckErrorsAt(const char* where);
 unsigned GlErrorCount();
-#define GL_CHECK(where)            \
-    do {                           \
-        if (g_glCheck)             \
-            GlCheckErrorsAt(where); \
+#define GL_CHECK(where)                        \
+    do {                                       \
+        if (g_glCheck) GlCheckErrorsAt(where); \
     } while (0)
 
 // ---------------------------------------------------------------------------
@@ -50,7 +49,7 @@ struct GlFunctions {
     PFNGLBINDRENDERBUFFERPROC BindRenderbuffer;
     PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC RenderbufferStorageMultisample;
     PFNGLGETRENDERBUFFERPARAMETERIVPROC GetRenderbufferParameteriv;
-    PFNGLGETINTERNALFORMATIVPROC GetInternalformativ; // may be null (GL 4.2)
+    PFNGLGETINTERNALFORMATIVPROC GetInternalformativ;  // may be null (GL 4.2)
     PFNGLGENBUFFERSPROC GenBuffers;
     PFNGLDELETEBUFFERSPROC DeleteBuffers;
     PFNGLBINDBUFFERPROC BindBuffer;
@@ -65,7 +64,7 @@ struct GlFunctions {
     PFNGLCLIENTWAITSYNCPROC ClientWaitSync;
     PFNGLDELETESYNCPROC DeleteSync;
     PFNGLPROVOKINGVERTEXPROC ProvokingVertex;
-    PFNGLCLIPCONTROLPROC ClipControl; // may be null (GL 4.5)
+    PFNGLCLIPCONTROLPROC ClipControl;  // may be null (GL 4.5)
     PFNGLGETSTRINGIPROC GetStringi;
 };
 extern GlFunctions g_gl;
@@ -80,24 +79,24 @@ bool GlHasExtension(const char* name);
 // Enum translation: small pure switches; default: reports the value once.
 
 struct GlPixelFormat {
-    GLenum internalFormat; // 0: not supported
-    GLenum format;         // client layout of Direct3D's memory order
+    GLenum internalFormat;  // 0: not supported
+    GLenum format;          // client layout of Direct3D's memory order
     GLenum type;
     UINT bytesPerPixel;
 };
 GlPixelFormat GlTextureFormat(D3DFORMAT format);
-GlPixelFormat GlSurfaceFormat(D3DFORMAT format); // image surfaces
-GLenum GlColorBufferFormat(D3DFORMAT format);    // renderbuffers; 0: unsupported
-GLenum GlDepthBufferFormat(D3DFORMAT format);    // 0: unsupported
-D3DFORMAT GlDisplayFormat(int bitsPerPixel);     // of a desktop
+GlPixelFormat GlSurfaceFormat(D3DFORMAT format);  // image surfaces
+GLenum GlColorBufferFormat(D3DFORMAT format);     // renderbuffers; 0: unsupported
+GLenum GlDepthBufferFormat(D3DFORMAT format);     // 0: unsupported
+D3DFORMAT GlDisplayFormat(int bitsPerPixel);      // of a desktop
 
 GLenum GlBlendFactor(DWORD blend);
 GLenum GlCompareFunc(DWORD func);
 GLenum GlPolygonMode(DWORD fill);
 GLenum GlShadeModel(DWORD shade);
-GLenum GlCullFace(DWORD cull); // 0: culling off
-GLenum GlFogMode(DWORD fog);   // 0: no table fog
-GLenum GlCombineOp(DWORD op);  // for enabled stages
+GLenum GlCullFace(DWORD cull);  // 0: culling off
+GLenum GlFogMode(DWORD fog);    // 0: no table fog
+GLenum GlCombineOp(DWORD op);   // for enabled stages
 GLenum GlCombineSource(DWORD arg);
 GLenum GlMinFilter(DWORD minFilter, DWORD mipFilter);
 GLenum GlMagFilter(DWORD magFilter);
@@ -130,10 +129,10 @@ void GlColorToFloats(D3DCOLOR color, float out[4]);
 enum class GlPresentPath { kDirect, kFlip, kCopy };
 
 struct GlPathQuery {
-    const char* driver; // SDL's video driver
+    const char* driver;  // SDL's video driver
     bool windowed;
-    bool exactMode; // full screen: the display runs at the back buffer's size
-    D3DFORMAT format; // of the back buffer
+    bool exactMode;    // full screen: the display runs at the back buffer's size
+    D3DFORMAT format;  // of the back buffer
     DWORD samples;
     D3DSWAPEFFECT swapEffect;
 };
@@ -214,7 +213,7 @@ private:
     struct Slot {
         GLuint name;
         BYTE* data;
-        uint64_t lastFrame; // UINT64_MAX: never drawn
+        uint64_t lastFrame;  // UINT64_MAX: never drawn
     };
     bool AddSlot();
 
@@ -222,7 +221,7 @@ private:
     Slot slots[kMaxSlots];
     size_t slotCount;
     size_t current;
-    UINT lockCount; // Direct3D 8 lets locks nest
+    UINT lockCount;  // Direct3D 8 lets locks nest
 };
 
 class GlTexture final : public IDirect3DTexture8, public GlResource {
@@ -301,7 +300,7 @@ public:
     // with nothing left behind.
     HRESULT Create(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, GLsizei samples, GlPresentPath path);
     void Destroy();
-    GLuint BackFramebuffer() const { return msaaFbo ? msaaFbo : fbo[back]; } // 0: the window's
+    GLuint BackFramebuffer() const { return msaaFbo ? msaaFbo : fbo[back]; }  // 0: the window's
     GlPresentPath Path() const { return path; }
     int Width() const { return width; }
     int Height() const { return height; }
@@ -341,7 +340,7 @@ private:
     GLuint fbo[2], color[2], depth;
     GLuint msaaFbo, msaaColor;
     int back, front;
-    GLuint readFbo, readColor; // scaled copies for ReadFront
+    GLuint readFbo, readColor;  // scaled copies for ReadFront
     int readWidth, readHeight;
     GlPresentPath path;
 };
@@ -435,13 +434,13 @@ public:
 #define KORVALEN_GL_DIRTY_BIT(group, renderStates, stageStates) kDirty##group,
         KORVALEN_GL_STATE_GROUPS(KORVALEN_GL_DIRTY_BIT)
 #undef KORVALEN_GL_DIRTY_BIT
-        kDirtyCount
+            kDirtyCount
     };
     typedef uint32_t DirtyMask;
     static_assert(kDirtyCount <= 8 * sizeof(DirtyMask), "more dirty groups than bits in the dirty mask");
     static constexpr DirtyMask kAllDirty = ~DirtyMask(0) >> (8 * sizeof(DirtyMask) - kDirtyCount);
     typedef void (*ApplyFunction)(GlDevice& device);
-    static constexpr uint8_t kNoGroup = 0xFF; // a state that is recorded only
+    static constexpr uint8_t kNoGroup = 0xFF;  // a state that is recorded only
 
 private:
     friend struct GlDeviceApply;
@@ -478,7 +477,7 @@ private:
     bool inScene;
     GLint maxTextureSize;
     GLint maxRenderbufferSize;
-    GLuint stageUnits; // texture units the fixed-function pipeline has, <= kMaxStages
+    GLuint stageUnits;  // texture units the fixed-function pipeline has, <= kMaxStages
     bool zeroToOneDepth;
 
     // Recorded Direct3D state.
@@ -514,5 +513,5 @@ private:
         bool lightOn[kMaxLights];
     } gl;
     GLuint samplers[kMaxStages];
-    GLuint whiteTexture; // stands in for a stage without a texture: opaque white
+    GLuint whiteTexture;  // stands in for a stage without a texture: opaque white
 };

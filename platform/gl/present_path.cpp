@@ -9,13 +9,11 @@
 GlPresentPath GlChoosePath(const GlPathQuery& q) {
     // The copy swap effect keeps the back buffer after Present and takes
     // rectangles: a buffer of ours, copied.
-    if (q.swapEffect == D3DSWAPEFFECT_COPY)
-        return GlPresentPath::kCopy;
+    if (q.swapEffect == D3DSWAPEFFECT_COPY) return GlPresentPath::kCopy;
     const char* driver = q.driver ? q.driver : "";
     // Nobody sees the offscreen driver's window: the back buffer needs no copy
     // into it, and the front buffer is read from our own buffers.
-    if (!std::strcmp(driver, "offscreen"))
-        return GlPresentPath::kFlip;
+    if (!std::strcmp(driver, "offscreen")) return GlPresentPath::kFlip;
     // Drawn into the window itself where the window can be exactly the back
     // buffer: X11 (a TrueColor visual of the exact bits, read back from the
     // server), a 32-bit format, no multisampling, and a window or a display

@@ -3,15 +3,12 @@
 // GL here; each resource frees its own GL objects.
 #include "platform/gl/gl_private.h"
 
-GlResource::GlResource(GlDevice* owner) : device(owner), refs(1), bindings(0) {
-    device->AddRef();
-}
+GlResource::GlResource(GlDevice* owner) : device(owner), refs(1), bindings(0) { device->AddRef(); }
 
 GlResource::~GlResource() {}
 
 ULONG GlResource::AddRefResource() {
-    if (refs++ == 0)
-        device->AddRef();
+    if (refs++ == 0) device->AddRef();
     return refs;
 }
 
@@ -20,19 +17,14 @@ ULONG GlResource::ReleaseResource() {
     if (left == 0) {
         // The device outlives the deletion: its context must still exist.
         GlDevice* owner = device;
-        if (bindings == 0)
-            delete this;
+        if (bindings == 0) delete this;
         owner->Release();
     }
     return left;
 }
 
-void GlResource::Bind() {
-    ++bindings;
-}
+void GlResource::Bind() { ++bindings; }
 
 void GlResource::Unbind() {
-    if (--bindings == 0 && refs == 0)
-        delete this;
+    if (--bindings == 0 && refs == 0) delete this;
 }
-

@@ -14,7 +14,7 @@ void ColorValueToFloats(const D3DCOLORVALUE& color, float out[4]) {
     out[3] = color.a;
 }
 
-} // namespace
+}  // namespace
 
 // The apply functions, one per dirty group; each issues only the GL calls
 // whose values differ from what GL already has.
@@ -83,8 +83,7 @@ struct GlDeviceApply {
         GLenum mode = GlFogMode(d.renderStates[D3DRS_FOGTABLEMODE]);
         bool on = d.renderStates[D3DRS_FOGENABLE] != FALSE && mode != 0;
         d.SetCap(GL_FOG, &d.gl.fog, on);
-        if (!on)
-            return;
+        if (!on) return;
         if (mode != d.gl.fogMode) {
             glFogi(GL_FOG_MODE, (GLint)mode);
             d.gl.fogMode = mode;
@@ -122,8 +121,7 @@ struct GlDeviceApply {
         if (colorMaterial != d.gl.colorMaterial) {
             d.SetCap(GL_COLOR_MATERIAL, &d.gl.colorMaterial, colorMaterial);
             // GL_COLOR_MATERIAL overwrote the material's diffuse colour.
-            if (!colorMaterial)
-                d.MarkDirty(GlDevice::kDirtyMaterial);
+            if (!colorMaterial) d.MarkDirty(GlDevice::kDirtyMaterial);
         }
     }
 
@@ -184,8 +182,7 @@ struct GlDeviceApply {
                     float position[4] = {l.Position.x, l.Position.y, l.Position.z, 1.0f};
                     glLightfv(light, GL_POSITION, position);
                     float a0 = l.Attenuation0, a1 = l.Attenuation1, a2 = l.Attenuation2;
-                    if (a0 == 0 && a1 == 0 && a2 == 0)
-                        a0 = 1.0f;
+                    if (a0 == 0 && a1 == 0 && a2 == 0) a0 = 1.0f;
                     glLightf(light, GL_CONSTANT_ATTENUATION, a0);
                     glLightf(light, GL_LINEAR_ATTENUATION, a1);
                     glLightf(light, GL_QUADRATIC_ATTENUATION, a2);
@@ -240,11 +237,10 @@ struct GlDeviceApply {
                     glDisable(GL_TEXTURE_2D);
                 d.gl.unitEnabled[u] = enabled;
             }
-            if (!enabled)
-                continue;
+            if (!enabled) continue;
             SetCombine(d, u, s[D3DTSS_COLOROP], s[D3DTSS_COLORARG1], s[D3DTSS_COLORARG2], false);
             DWORD alphaOp = s[D3DTSS_ALPHAOP];
-            if (alphaOp == D3DTOP_DISABLE) // with colour on: the alpha passes through
+            if (alphaOp == D3DTOP_DISABLE)  // with colour on: the alpha passes through
                 SetCombine(d, u, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_CURRENT, true);
             else
                 SetCombine(d, u, alphaOp, s[D3DTSS_ALPHAARG1], s[D3DTSS_ALPHAARG2], true);
@@ -326,8 +322,7 @@ struct GlDeviceApply {
     }
 
     static void VertexArrays(GlDevice& d) {
-        if (!d.stream || !d.layout.valid)
-            return;
+        if (!d.stream || !d.layout.valid) return;
         const GlVertexLayout& l = d.layout;
         GLsizei stride = (GLsizei)d.streamStride;
         g_gl.BindBuffer(GL_ARRAY_BUFFER, d.stream->CurrentName());
@@ -336,12 +331,12 @@ struct GlDeviceApply {
         if (l.hasNormal)
             glNormalPointer(GL_FLOAT, stride, reinterpret_cast<void*>((uintptr_t)l.normalOffset));
         else
-            glNormal3f(0, 0, 0); // no normal: Direct3D lights only the ambient part
+            glNormal3f(0, 0, 0);  // no normal: Direct3D lights only the ambient part
         ClientArray(GL_COLOR_ARRAY, &d.gl.colorArray, l.hasDiffuse);
-        if (l.hasDiffuse) // D3DCOLOR is B, G, R, A in memory
+        if (l.hasDiffuse)  // D3DCOLOR is B, G, R, A in memory
             glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, reinterpret_cast<void*>((uintptr_t)l.diffuseOffset));
         else
-            glColor4f(1, 1, 1, 1); // no diffuse colour: opaque white
+            glColor4f(1, 1, 1, 1);  // no diffuse colour: opaque white
         for (GLuint u = 0; u < d.stageUnits; ++u) {
             // Stage u reads coordinate set u (TEXCOORDINDEX keeps its default).
             bool on = u < l.texCoordSets;
@@ -404,8 +399,7 @@ struct GroupLookup {
 template <size_t kStates>
 constexpr GroupLookup<kStates> BuildLookup(StateList StateGroup::*list) {
     GroupLookup<kStates> lookup = {};
-    for (uint8_t& group : lookup.group)
-        group = GlDevice::kNoGroup;
+    for (uint8_t& group : lookup.group) group = GlDevice::kNoGroup;
     for (size_t group = 0; group < GlDevice::kDirtyCount; ++group) {
         const StateList& states = kStateGroups[group].*list;
         for (size_t i = 0; i < states.count; ++i) {
@@ -414,8 +408,7 @@ constexpr GroupLookup<kStates> BuildLookup(StateList StateGroup::*list) {
                 lookup.outOfRange = true;
                 continue;
             }
-            if (lookup.group[state] != GlDevice::kNoGroup)
-                lookup.listedTwice = true;
+            if (lookup.group[state] != GlDevice::kNoGroup) lookup.listedTwice = true;
             lookup.group[state] = (uint8_t)group;
         }
     }
@@ -431,15 +424,11 @@ static_assert(!kRenderStateGroups.outOfRange, "a render state in state_groups.h 
 static_assert(!kStageStateGroups.listedTwice, "a stage state listed twice in state_groups.h");
 static_assert(!kStageStateGroups.outOfRange, "a stage state in state_groups.h beyond kMaxStageStates");
 
-} // namespace
+}  // namespace
 
-uint8_t GlDevice::RenderStateGroup(DWORD state) {
-    return kRenderStateGroups.group[state];
-}
+uint8_t GlDevice::RenderStateGroup(DWORD state) { return kRenderStateGroups.group[state]; }
 
-uint8_t GlDevice::StageStateGroup(DWORD type) {
-    return kStageStateGroups.group[type];
-}
+uint8_t GlDevice::StageStateGroup(DWORD type) { return kStageStateGroups.group[type]; }
 
 void GlDevice::SetCap(GLenum cap, bool* shadow, bool on) {
     if (on != *shadow) {

@@ -13,24 +13,22 @@
 // be applied twice. Lighting marks Material (colour material overwrote the
 // diffuse colour); Lights marks Modelview (lights load the view matrix).
 // state_apply.cpp checks both at compile time.
-#define KORVALEN_GL_STATE_GROUPS(X)                                                                         \
-    X(Depth, (D3DRS_ZENABLE, D3DRS_ZFUNC, D3DRS_ZWRITEENABLE), ())                                          \
-    X(Cull, (D3DRS_CULLMODE), ())                                                                            \
-    X(Fill, (D3DRS_FILLMODE), ())                                                                            \
-    X(Shade, (D3DRS_SHADEMODE), ())                                                                          \
-    X(Blend, (D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND), ())                                  \
-    X(AlphaTest, (D3DRS_ALPHATESTENABLE), ())                                                                \
-    X(Fog, (D3DRS_FOGENABLE, D3DRS_FOGCOLOR, D3DRS_FOGTABLEMODE, D3DRS_FOGSTART, D3DRS_FOGEND,               \
-            D3DRS_FOGDENSITY),                                                                               \
-      ())                                                                                                    \
-    X(Lighting, (D3DRS_LIGHTING), ())                                                                        \
-    X(Ambient, (D3DRS_AMBIENT), ())                                                                          \
-    X(Material, (D3DRS_SPECULARENABLE), ())                                                                  \
-    X(Lights, (), ())                                                                                        \
-    X(Modelview, (), ())                                                                                     \
-    X(Projection, (), ())                                                                                    \
-    X(Stages, (), (D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1,    \
-                   D3DTSS_ALPHAARG2))                                                                        \
-    X(Samplers, (), (D3DTSS_ADDRESSU, D3DTSS_ADDRESSV, D3DTSS_MAGFILTER, D3DTSS_MINFILTER, D3DTSS_MIPFILTER)) \
-    X(Textures, (), ())                                                                                      \
+#define KORVALEN_GL_STATE_GROUPS(X)                                                                                   \
+    X(Depth, (D3DRS_ZENABLE, D3DRS_ZFUNC, D3DRS_ZWRITEENABLE), ())                                                    \
+    X(Cull, (D3DRS_CULLMODE), ())                                                                                     \
+    X(Fill, (D3DRS_FILLMODE), ())                                                                                     \
+    X(Shade, (D3DRS_SHADEMODE), ())                                                                                   \
+    X(Blend, (D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND), ())                                           \
+    X(AlphaTest, (D3DRS_ALPHATESTENABLE), ())                                                                         \
+    X(Fog, (D3DRS_FOGENABLE, D3DRS_FOGCOLOR, D3DRS_FOGTABLEMODE, D3DRS_FOGSTART, D3DRS_FOGEND, D3DRS_FOGDENSITY), ()) \
+    X(Lighting, (D3DRS_LIGHTING), ())                                                                                 \
+    X(Ambient, (D3DRS_AMBIENT), ())                                                                                   \
+    X(Material, (D3DRS_SPECULARENABLE), ())                                                                           \
+    X(Lights, (), ())                                                                                                 \
+    X(Modelview, (), ())                                                                                              \
+    X(Projection, (), ())                                                                                             \
+    X(Stages, (),                                                                                                     \
+      (D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2))       \
+    X(Samplers, (), (D3DTSS_ADDRESSU, D3DTSS_ADDRESSV, D3DTSS_MAGFILTER, D3DTSS_MINFILTER, D3DTSS_MIPFILTER))         \
+    X(Textures, (), ())                                                                                               \
     X(VertexArrays, (), ())

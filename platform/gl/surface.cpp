@@ -6,8 +6,7 @@
 #include "platform/gl/gl_private.h"
 
 GlSurface::GlSurface(GlDevice* device, UINT width, UINT height, D3DFORMAT format)
-    : GlResource(device), width(width), height(height), pitch(0), format(format), pixel{0, 0, 0, 0},
-      locked(false) {}
+    : GlResource(device), width(width), height(height), pitch(0), format(format), pixel{0, 0, 0, 0}, locked(false) {}
 
 HRESULT GlSurface::Init() {
     pixel = GlSurfaceFormat(format);
@@ -20,8 +19,7 @@ HRESULT GlSurface::Init() {
 }
 
 HRESULT GlSurface::GetDesc(D3DSURFACE_DESC* desc) {
-    if (!desc)
-        return D3DERR_INVALIDCALL;
+    if (!desc) return D3DERR_INVALIDCALL;
     desc->Format = format;
     desc->Type = D3DRTYPE_SURFACE;
     desc->Usage = 0;
@@ -34,9 +32,8 @@ HRESULT GlSurface::GetDesc(D3DSURFACE_DESC* desc) {
 }
 
 HRESULT GlSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
-    (void)flags; // system memory: read-only or not, nothing to upload
-    if (!lockedRect || locked)
-        return D3DERR_INVALIDCALL;
+    (void)flags;  // system memory: read-only or not, nothing to upload
+    if (!lockedRect || locked) return D3DERR_INVALIDCALL;
     size_t offset = 0;
     if (rect) {
         if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
@@ -51,8 +48,7 @@ HRESULT GlSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD 
 }
 
 HRESULT GlSurface::UnlockRect() {
-    if (!locked)
-        return D3DERR_INVALIDCALL;
+    if (!locked) return D3DERR_INVALIDCALL;
     locked = false;
     return D3D_OK;
 }

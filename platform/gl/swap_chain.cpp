@@ -12,9 +12,26 @@
 #include "platform/sdl/sdl_backend.h"
 
 GlSwapChain::GlSwapChain()
-    : window(nullptr), width(0), height(0), colorFormat(0), depthFormat(0), samples(0),
-      swapEffect(D3DSWAPEFFECT_DISCARD), windowed(true), fbo{0, 0}, color{0, 0}, depth(0), msaaFbo(0), msaaColor(0),
-      back(0), front(0), readFbo(0), readColor(0), readWidth(0), readHeight(0), path(GlPresentPath::kCopy) {}
+    : window(nullptr),
+      width(0),
+      height(0),
+      colorFormat(0),
+      depthFormat(0),
+      samples(0),
+      swapEffect(D3DSWAPEFFECT_DISCARD),
+      windowed(true),
+      fbo{0, 0},
+      color{0, 0},
+      depth(0),
+      msaaFbo(0),
+      msaaColor(0),
+      back(0),
+      front(0),
+      readFbo(0),
+      readColor(0),
+      readWidth(0),
+      readHeight(0),
+      path(GlPresentPath::kCopy) {}
 
 GlSwapChain::~GlSwapChain() {
     // GL objects go in Destroy, while the context is current; by now they are
@@ -49,14 +66,12 @@ HRESULT GlSwapChain::Create(SDL_Window* newWindow, const D3DPRESENT_PARAMETERS& 
         back = front = 0;
         BindBack();
         g_gl.ClearBufferfv(GL_COLOR, 0, kBlack);
-        if (depthFormat)
-            g_gl.ClearBufferfv(GL_DEPTH, 0, &kFar);
+        if (depthFormat) g_gl.ClearBufferfv(GL_DEPTH, 0, &kFar);
         glViewport(0, 0, width, height);
         return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
     HRESULT result = CreateBuffers();
-    if (SUCCEEDED(result))
-        glViewport(0, 0, width, height);
+    if (SUCCEEDED(result)) glViewport(0, 0, width, height);
     return result;
 }
 
@@ -67,8 +82,7 @@ HRESULT GlSwapChain::CreateBuffers() {
     int buffers = samples ? 1 : 2;
     bool ok = true;
     g_gl.GenFramebuffers(buffers, fbo);
-    for (int i = 0; i < buffers; ++i)
-        ok = ok && CreateColorBuffer(&color[i], 0);
+    for (int i = 0; i < buffers; ++i) ok = ok && CreateColorBuffer(&color[i], 0);
     if (samples) {
         g_gl.GenFramebuffers(1, &msaaFbo);
         ok = ok && CreateColorBuffer(&msaaColor, samples);
@@ -83,15 +97,13 @@ HRESULT GlSwapChain::CreateBuffers() {
     for (int i = 0; ok && i < buffers; ++i) {
         g_gl.BindFramebuffer(GL_FRAMEBUFFER, fbo[i]);
         g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color[i]);
-        if (!samples && depth)
-            g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment, GL_RENDERBUFFER, depth);
+        if (!samples && depth) g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment, GL_RENDERBUFFER, depth);
         ok = g_gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     if (ok && samples) {
         g_gl.BindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
         g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
-        if (depth)
-            g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment, GL_RENDERBUFFER, depth);
+        if (depth) g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment, GL_RENDERBUFFER, depth);
         ok = g_gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     if (!ok) {
@@ -124,12 +136,10 @@ HRESULT GlSwapChain::CreateBuffers() {
     static const float kFar = 1.0f;
     GLuint all[3] = {fbo[0], fbo[1], msaaFbo};
     for (GLuint target : all) {
-        if (!target)
-            continue;
+        if (!target) continue;
         g_gl.BindFramebuffer(GL_FRAMEBUFFER, target);
         g_gl.ClearBufferfv(GL_COLOR, 0, kBlack);
-        if (depth && target != (samples ? fbo[0] : 0))
-            g_gl.ClearBufferfv(GL_DEPTH, 0, &kFar);
+        if (depth && target != (samples ? fbo[0] : 0)) g_gl.ClearBufferfv(GL_DEPTH, 0, &kFar);
     }
     back = 0;
     front = samples ? 0 : 1;
@@ -141,7 +151,7 @@ void GlSwapChain::Destroy() {
     GLuint framebuffers[4] = {fbo[0], fbo[1], msaaFbo, readFbo};
     GLuint renderbuffers[5] = {color[0], color[1], msaaColor, depth, readColor};
     if (g_gl.DeleteFramebuffers) {
-        g_gl.DeleteFramebuffers(4, framebuffers); // names 0 are ignored
+        g_gl.DeleteFramebuffers(4, framebuffers);  // names 0 are ignored
         g_gl.DeleteRenderbuffers(5, renderbuffers);
     }
     fbo[0] = fbo[1] = msaaFbo = readFbo = 0;
@@ -149,9 +159,7 @@ void GlSwapChain::Destroy() {
     readWidth = readHeight = 0;
 }
 
-void GlSwapChain::BindBack() {
-    g_gl.BindFramebuffer(GL_FRAMEBUFFER, BackFramebuffer());
-}
+void GlSwapChain::BindBack() { g_gl.BindFramebuffer(GL_FRAMEBUFFER, BackFramebuffer()); }
 
 void GlSwapChain::PresentRect(int drawableWidth, int drawableHeight, int* x, int* y, int* w, int* h) const {
     // Rows counted from the top. A window shows the back buffer stretched
@@ -160,8 +168,7 @@ void GlSwapChain::PresentRect(int drawableWidth, int drawableHeight, int* x, int
     *y = 0;
     *w = drawableWidth;
     *h = drawableHeight;
-    if (windowed || width <= 0 || height <= 0)
-        return;
+    if (windowed || width <= 0 || height <= 0) return;
     int64_t wide = (int64_t)width * drawableHeight, tall = (int64_t)height * drawableWidth;
     if (wide > tall) {
         *h = (int)(((int64_t)drawableWidth * height + width / 2) / width);
@@ -173,25 +180,21 @@ void GlSwapChain::PresentRect(int drawableWidth, int drawableHeight, int* x, int
 }
 
 void GlSwapChain::LeaveDirectIfResized() {
-    if (path != GlPresentPath::kDirect || !windowed)
-        return;
+    if (path != GlPresentPath::kDirect || !windowed) return;
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
-    if (drawableWidth == width && drawableHeight == height)
-        return;
+    if (drawableWidth == width && drawableHeight == height) return;
     // A window manager that ignored the largest size made a window of 32767 x
     // 32767: drawing into a framebuffer of that size crashed the rasteriser.
     Trace(kTraceGl, "frame: window %d x %d, back buffer %d x %d: copied from now on", drawableWidth, drawableHeight,
           width, height);
     path = GlPresentPath::kCopy;
-    if (SUCCEEDED(CreateBuffers()))
-        BindBack();
+    if (SUCCEEDED(CreateBuffers())) BindBack();
 }
 
 HRESULT GlSwapChain::Present(const RECT* sourceRect, const RECT* destRect) {
     // Direct3D 8 takes rectangles only with the copy swap effect.
-    if ((sourceRect || destRect) && swapEffect != D3DSWAPEFFECT_COPY)
-        return D3DERR_INVALIDCALL;
+    if ((sourceRect || destRect) && swapEffect != D3DSWAPEFFECT_COPY) return D3DERR_INVALIDCALL;
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     // Larger than a window of ours ever is (a window manager that ignored the
@@ -223,8 +226,7 @@ HRESULT GlSwapChain::Present(const RECT* sourceRect, const RECT* destRect) {
         y = destRect->top;
         w = destRect->right - destRect->left;
         h = destRect->bottom - destRect->top;
-        if (w <= 0 || h <= 0)
-            return D3DERR_INVALIDCALL;
+        if (w <= 0 || h <= 0) return D3DERR_INVALIDCALL;
     } else {
         PresentRect(drawableWidth, drawableHeight, &x, &y, &w, &h);
     }
@@ -239,8 +241,7 @@ HRESULT GlSwapChain::Present(const RECT* sourceRect, const RECT* destRect) {
                   drawableHeight, width, height);
             path = GlPresentPath::kCopy;
             HRESULT result = CreateBuffers();
-            if (FAILED(result))
-                return result;
+            if (FAILED(result)) return result;
         }
         BindBack();
         return D3D_OK;
@@ -281,16 +282,13 @@ HRESULT GlSwapChain::Present(const RECT* sourceRect, const RECT* destRect) {
 }
 
 bool GlSwapChain::ReadFramebuffer(GLuint source, int destWidth, int destHeight, BYTE* dest, UINT pitch) {
-    if (destWidth <= 0 || destHeight <= 0 || pitch % 4 != 0 || pitch / 4 < (UINT)destWidth)
-        return false;
+    if (destWidth <= 0 || destHeight <= 0 || pitch % 4 != 0 || pitch / 4 < (UINT)destWidth) return false;
     GLuint read = source;
     if (destWidth != width || destHeight != height || source == msaaFbo) {
         // Scale (or resolve) into a buffer of the destination's size first.
         if (readWidth != destWidth || readHeight != destHeight) {
-            if (!readFbo)
-                g_gl.GenFramebuffers(1, &readFbo);
-            if (readColor)
-                g_gl.DeleteRenderbuffers(1, &readColor);
+            if (!readFbo) g_gl.GenFramebuffers(1, &readFbo);
+            if (readColor) g_gl.DeleteRenderbuffers(1, &readColor);
             g_gl.GenRenderbuffers(1, &readColor);
             g_gl.BindRenderbuffer(GL_RENDERBUFFER, readColor);
             g_gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_RGBA8, destWidth, destHeight);
@@ -351,8 +349,7 @@ GlFrameFences::GlFrameFences() {
 
 void GlFrameFences::Destroy() {
     for (GLsync& fence : fences) {
-        if (fence)
-            g_gl.DeleteSync(fence);
+        if (fence) g_gl.DeleteSync(fence);
         fence = nullptr;
     }
 }
@@ -376,25 +373,20 @@ void GlFrameFences::EndFrame(uint64_t frame) {
 }
 
 bool GlFrameFences::Done(uint64_t frame, uint64_t currentFrame) {
-    if (frame == UINT64_MAX)
-        return true; // never drawn
-    if (frame >= currentFrame)
-        return false; // not even fenced yet
+    if (frame == UINT64_MAX) return true;     // never drawn
+    if (frame >= currentFrame) return false;  // not even fenced yet
     size_t i = frame % kFrameFences;
-    if (!fences[i] || fenceFrames[i] != frame)
-        return true; // older than the ring
+    if (!fences[i] || fenceFrames[i] != frame) return true;  // older than the ring
     GLenum status = g_gl.ClientWaitSync(fences[i], 0, 0);
     return status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED;
 }
 
 void GlFrameFences::Wait(uint64_t frame, uint64_t currentFrame) {
-    if (frame == UINT64_MAX)
-        return;
+    if (frame == UINT64_MAX) return;
     if (frame >= currentFrame) {
-        glFinish(); // drawn in this frame: no fence yet
+        glFinish();  // drawn in this frame: no fence yet
         return;
     }
     size_t i = frame % kFrameFences;
-    if (fences[i] && fenceFrames[i] == frame)
-        WaitFence(fences[i]);
+    if (fences[i] && fenceFrames[i] == frame) WaitFence(fences[i]);
 }

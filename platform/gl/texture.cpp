@@ -10,8 +10,15 @@
 
 GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                      D3DPOOL pool)
-    : GlResource(device), width(width), height(height), requestedLevels(levels), usage(usage), format(format),
-      pool(pool), pixel{0, 0, 0, 0}, name(0) {}
+    : GlResource(device),
+      width(width),
+      height(height),
+      requestedLevels(levels),
+      usage(usage),
+      format(format),
+      pool(pool),
+      pixel{0, 0, 0, 0},
+      name(0) {}
 
 GlTexture::~GlTexture() {
     if (name) {
@@ -29,12 +36,10 @@ HRESULT GlTexture::Init() {
         std::max(width, height) > (1u << 16) || (usage & D3DUSAGE_RENDERTARGET) || pool == D3DPOOL_SCRATCH)
         return D3DERR_INVALIDCALL;
     // As Direct3D 8: a dynamic texture is never managed.
-    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)
-        return D3DERR_INVALIDCALL;
+    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
     // Zero levels: the whole chain down to 1 x 1.
     UINT chain = 1;
-    while ((std::max(width, height) >> chain) != 0)
-        ++chain;
+    while ((std::max(width, height) >> chain) != 0) ++chain;
     UINT count = requestedLevels && requestedLevels < chain ? requestedLevels : chain;
     size_t offset = 0;
     for (UINT i = 0; i < count; ++i) {
@@ -49,10 +54,8 @@ HRESULT GlTexture::Init() {
         levels.push_back(level);
     }
     memory.reset(new (std::nothrow) BYTE[offset]());
-    if (!memory)
-        return E_OUTOFMEMORY;
-    if (pool == D3DPOOL_SYSTEMMEM)
-        return D3D_OK;  // never drawn from, so no OpenGL texture
+    if (!memory) return E_OUTOFMEMORY;
+    if (pool == D3DPOOL_SYSTEMMEM) return D3D_OK;  // never drawn from, so no OpenGL texture
 
     GlDevice* device = Device();
     while (glGetError() != GL_NO_ERROR) {
@@ -73,13 +76,10 @@ HRESULT GlTexture::Init() {
     return D3D_OK;
 }
 
-DWORD GlTexture::GetLevelCount() {
-    return (DWORD)levels.size();
-}
+DWORD GlTexture::GetLevelCount() { return (DWORD)levels.size(); }
 
 HRESULT GlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
-    if (!desc || level >= levels.size())
-        return D3DERR_INVALIDCALL;
+    if (!desc || level >= levels.size()) return D3DERR_INVALIDCALL;
     const Level& l = levels[level];
     desc->Format = format;
     desc->Type = D3DRTYPE_SURFACE;
@@ -93,14 +93,11 @@ HRESULT GlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
 }
 
 HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
-    if (!lockedRect || level >= levels.size())
-        return D3DERR_INVALIDCALL;
+    if (!lockedRect || level >= levels.size()) return D3DERR_INVALIDCALL;
     // Direct3D 8 locks a default-pool texture only when it was made dynamic.
-    if (pool == D3DPOOL_DEFAULT && !(usage & D3DUSAGE_DYNAMIC))
-        return D3DERR_INVALIDCALL;
+    if (pool == D3DPOOL_DEFAULT && !(usage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
     Level& l = levels[level];
-    if (l.locked)
-        return D3DERR_INVALIDCALL;
+    if (l.locked) return D3DERR_INVALIDCALL;
     size_t offset = l.offset;
     if (rect) {
         if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
@@ -116,12 +113,10 @@ HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* 
 }
 
 HRESULT GlTexture::UnlockRect(UINT level) {
-    if (level >= levels.size() || !levels[level].locked)
-        return D3DERR_INVALIDCALL;
+    if (level >= levels.size() || !levels[level].locked) return D3DERR_INVALIDCALL;
     Level& l = levels[level];
     l.locked = false;
-    if (l.readOnly || !name)
-        return D3D_OK;
+    if (l.readOnly || !name) return D3D_OK;
     Upload(level);
     GL_CHECK("UnlockRect");
     return D3D_OK;

@@ -91,7 +91,7 @@ D3DFORMAT GlDisplayFormat(int bitsPerPixel) {
 
 GLenum GlBlendFactor(DWORD blend) {
     switch (blend) {
-    case D3DBLEND_ZERO: // D3DBLEND_ZERO = 1
+    case D3DBLEND_ZERO:  // D3DBLEND_ZERO = 1
         return GL_ZERO;
     case D3DBLEND_ONE:
         return GL_ONE;
@@ -217,13 +217,12 @@ GLenum GlCombineOp(DWORD op) {
 
 GLenum GlCombineSource(DWORD arg) {
     // Modifier bits (complement, alpha replicate) are not supported.
-    if (arg & ~0xFu)
-        TraceUnhandled(kTraceGl, "texture argument modifier", arg & ~0xFu);
+    if (arg & ~0xFu) TraceUnhandled(kTraceGl, "texture argument modifier", arg & ~0xFu);
     switch (arg & 0xF) {
     case D3DTA_DIFFUSE:
         return GL_PRIMARY_COLOR;
     case D3DTA_CURRENT:
-        return GL_PREVIOUS; // on unit 0 this is the primary colour, as in Direct3D
+        return GL_PREVIOUS;  // on unit 0 this is the primary colour, as in Direct3D
     case D3DTA_TEXTURE:
         return GL_TEXTURE;
     default:
@@ -236,8 +235,7 @@ GLenum GlMinFilter(DWORD minFilter, DWORD mipFilter) {
     // Direct3D keeps minification and mip filtering apart; OpenGL folds them
     // into one minification filter.
     bool linear = minFilter == D3DTEXF_LINEAR;
-    if (minFilter != D3DTEXF_POINT && minFilter != D3DTEXF_LINEAR)
-        TraceUnhandled(kTraceGl, "min filter", minFilter);
+    if (minFilter != D3DTEXF_POINT && minFilter != D3DTEXF_LINEAR) TraceUnhandled(kTraceGl, "min filter", minFilter);
     switch (mipFilter) {
     case D3DTEXF_NONE:
         return linear ? GL_LINEAR : GL_NEAREST;
@@ -298,24 +296,17 @@ GLenum GlPrimitiveMode(D3DPRIMITIVETYPE type) {
     }
 }
 
-UINT GlVertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount) {
-    return D3d8VertexCount(type, primitiveCount);
-}
+UINT GlVertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount) { return D3d8VertexCount(type, primitiveCount); }
 
 GlVertexLayout GlParseFvf(DWORD fvf) {
     GlVertexLayout layout = D3d8ParseFvf(fvf);
-    if (!layout.valid)
-        TraceUnhandled(kTraceGl, "vertex format", fvf);
+    if (!layout.valid) TraceUnhandled(kTraceGl, "vertex format", fvf);
     return layout;
 }
 
-void GlColorToFloats(D3DCOLOR color, float out[4]) {
-    D3d8ColorToFloats(color, out);
-}
+void GlColorToFloats(D3DCOLOR color, float out[4]) { D3d8ColorToFloats(color, out); }
 
-void GlMultiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out) {
-    D3d8Multiply(a, b, out);
-}
+void GlMultiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out) { D3d8Multiply(a, b, out); }
 
 void GlAdjustProjection(const D3DMATRIX& projection, int width, int height, bool zeroToOneDepth, float out[16]) {
     D3d8AdjustProjectionForGl(projection, width, height, zeroToOneDepth, out);

@@ -19,13 +19,10 @@ GlVertexBuffer::~GlVertexBuffer() {
     }
 }
 
-bool GlVertexBuffer::Init() {
-    return AddSlot();
-}
+bool GlVertexBuffer::Init() { return AddSlot(); }
 
 bool GlVertexBuffer::AddSlot() {
-    if (slotCount == kMaxSlots)
-        return false;
+    if (slotCount == kMaxSlots) return false;
     const GLbitfield kAccess = GL_MAP_READ_BIT | GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
     Slot& slot = slots[slotCount];
     while (glGetError() != GL_NO_ERROR) {
@@ -49,11 +46,9 @@ bool GlVertexBuffer::AddSlot() {
 }
 
 HRESULT GlVertexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data, DWORD flags) {
-    if (!data)
-        return D3DERR_INVALIDCALL;
+    if (!data) return D3DERR_INVALIDCALL;
     *data = nullptr;
-    if (offsetToLock > length || sizeToLock > length - offsetToLock)
-        return D3DERR_INVALIDCALL;
+    if (offsetToLock > length || sizeToLock > length - offsetToLock) return D3DERR_INVALIDCALL;
     GlDevice* device = Device();
     GlFrameFences& fences = device->Fences();
     uint64_t frame = device->Frame();
@@ -63,8 +58,7 @@ HRESULT GlVertexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data, DW
         size_t chosen = kMaxSlots;
         for (size_t i = 0; i < slotCount && chosen == kMaxSlots; ++i) {
             size_t candidate = (current + i) % slotCount;
-            if (fences.Done(slots[candidate].lastFrame, frame))
-                chosen = candidate;
+            if (fences.Done(slots[candidate].lastFrame, frame)) chosen = candidate;
         }
         if (chosen == kMaxSlots) {
             if (AddSlot()) {
@@ -88,8 +82,7 @@ HRESULT GlVertexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data, DW
 }
 
 HRESULT GlVertexBuffer::Unlock() {
-    if (lockCount == 0)
-        return D3DERR_INVALIDCALL;
-    --lockCount; // coherent mapping: the writes are already visible to GL
+    if (lockCount == 0) return D3DERR_INVALIDCALL;
+    --lockCount;  // coherent mapping: the writes are already visible to GL
     return D3D_OK;
 }

@@ -95,8 +95,7 @@ bool IsDataName(const char* path) {
 // the user's configuration directory, any other file from the installed data.
 FILE* OpenFallback(const char* path) {
     if (!IsDataName(path)) return nullptr;
-    const std::string fallback =
-        std::strcmp(path, kSettingsName) == 0 ? UserSettingsPath() : InstalledDataPath(path);
+    const std::string fallback = std::strcmp(path, kSettingsName) == 0 ? UserSettingsPath() : InstalledDataPath(path);
     return fallback.empty() ? nullptr : OpenRegularFile(fallback.c_str());
 }
 
@@ -129,8 +128,8 @@ FILE* CreateTempFileBeside(const char* path, char* tempPath, size_t tempSize) {
     const size_t dir = DirectoryLength(path);
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int n = std::snprintf(tempPath, tempSize, "%.*s.%s.%ld.%u.tmp", static_cast<int>(dir), path,
-                                    path + dir, static_cast<long>(getpid()), counter++);
+        const int n = std::snprintf(tempPath, tempSize, "%.*s.%s.%ld.%u.tmp", static_cast<int>(dir), path, path + dir,
+                                    static_cast<long>(getpid()), counter++);
         if (n < 0 || static_cast<size_t>(n) >= tempSize) break;
         // O_EXCL with O_NOFOLLOW: a name someone else made, a link included, is never written through.
         const int fd = open(tempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

@@ -19,21 +19,16 @@ bool g_virtualPointer = false;
 // motion events (our warps included) is exact and costs no X round trip.
 // SDL clamps it to the window's edge when the pointer is outside (a held
 // button keeps sending motion), so a point on the edge is asked of X.
-bool PointerInsideOurWindow(POINT* point)
-{
+bool PointerInsideOurWindow(POINT* point) {
     SDL_Window* focus = SDL_GetMouseFocus();
-    if (!focus)
-        return false;
+    if (!focus) return false;
     bool ours = false;
-    for (const SdlWindowRecord& w : g_sdlWindows)
-        ours |= w.hwnd && w.window == focus && !w.minimized;
-    if (!ours)
-        return false;
+    for (const SdlWindowRecord& w : g_sdlWindows) ours |= w.hwnd && w.window == focus && !w.minimized;
+    if (!ours) return false;
     int x = 0, y = 0, width = 0, height = 0, left = 0, top = 0;
     SDL_GetMouseState(&x, &y);
     SDL_GetWindowSize(focus, &width, &height);
-    if (x <= 0 || y <= 0 || x >= width - 1 || y >= height - 1)
-        return false;
+    if (x <= 0 || y <= 0 || x >= width - 1 || y >= height - 1) return false;
     SDL_GetWindowPosition(focus, &left, &top);
     point->x = left + x;
     point->y = top + y;
@@ -42,13 +37,11 @@ bool PointerInsideOurWindow(POINT* point)
 
 // Elsewhere SDL's global position is a cache refreshed by XInput2 events,
 // which may not have come yet; X itself knows where the pointer is now.
-bool QueryPointerOfX(POINT* point)
-{
+bool QueryPointerOfX(POINT* point) {
 #ifdef KORVALEN_HAVE_X11
     static Display* display = nullptr;  // our own connection, kept for the run
     static bool unavailable = false;
-    if (unavailable)
-        return false;
+    if (unavailable) return false;
     if (!display) {
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!driver || SDL_strcmp(driver, "x11") != 0 || !(display = XOpenDisplay(nullptr))) {
@@ -59,8 +52,7 @@ bool QueryPointerOfX(POINT* point)
     Window root, child;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
     unsigned int mask = 0;
-    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY,
-                       &mask))
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
         return false;  // on another screen: SDL's answer will do
     point->x = rootX;
     point->y = rootY;
@@ -73,30 +65,22 @@ bool QueryPointerOfX(POINT* point)
 
 }  // namespace
 
-void SdlNoteCursor(int x, int y)
-{
+void SdlNoteCursor(int x, int y) {
     g_lastCursor.x = x;
     g_lastCursor.y = y;
 }
 
-POINT SdlLastCursor()
-{
-    return g_lastCursor;
-}
+POINT SdlLastCursor() { return g_lastCursor; }
 
-int WINAPI ShowCursor(BOOL show)
-{
+int WINAPI ShowCursor(BOOL show) {
     g_cursorCount += show ? 1 : -1;
     // SDL's switch is not a counter: set it from ours on every call.
-    if (SdlVideoInit())
-        SDL_ShowCursor(g_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    if (SdlVideoInit()) SDL_ShowCursor(g_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return g_cursorCount;
 }
 
-BOOL WINAPI GetCursorPos(POINT* point)
-{
-    if (!point || !SdlVideoInit())
-        return FALSE;
+BOOL WINAPI GetCursorPos(POINT* point) {
+    if (!point || !SdlVideoInit()) return FALSE;
     if (g_virtualPointer) {
         *point = g_lastCursor;
         return TRUE;
@@ -113,10 +97,8 @@ BOOL WINAPI GetCursorPos(POINT* point)
     return TRUE;
 }
 
-BOOL WINAPI SetCursorPos(int x, int y)
-{
-    if (!SdlVideoInit())
-        return FALSE;
+BOOL WINAPI SetCursorPos(int x, int y) {
+    if (!SdlVideoInit()) return FALSE;
     if (g_virtualPointer) {
         g_lastCursor.x = x;
         g_lastCursor.y = y;

@@ -32,40 +32,32 @@ bool g_inBoxProcess = false;  // this process is a box's (inherited by whatever 
 
 const int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-void OnEndSignal(int)
-{
+void OnEndSignal(int) {
     g_endState->endRequested.store(1);
     pid_t box = g_endState->boxProcess.load();
-    if (box > 0)
-        kill(box, SIGKILL);
+    if (box > 0) kill(box, SIGKILL);
 }
 
 // In every child forked while a box is shown: the box's process dies with
 // ours, takes the end signals' default actions, and ends at once when an end
 // was asked for before it could tell its id.
-void AfterForkInChild()
-{
-    if (g_inBoxProcess || !g_endState->boxShowing.load() || getppid() != g_programProcess)
-        return;
+void AfterForkInChild() {
+    if (g_inBoxProcess || !g_endState->boxShowing.load() || getppid() != g_programProcess) return;
     g_inBoxProcess = true;
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     struct sigaction byDefault = {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
-    for (int number : kEndSignals)
-        sigaction(number, &byDefault, nullptr);
+    for (int number : kEndSignals) sigaction(number, &byDefault, nullptr);
     g_endState->boxProcess.store(getpid());
     // Our process may have ended before the death signal was set.
-    if (g_endState->endRequested.load() || getppid() != g_programProcess)
-        _exit(1);
+    if (g_endState->endRequested.load() || getppid() != g_programProcess) _exit(1);
 }
 
 }  // namespace
 
-void SdlInstallEndSignals()
-{
-    if (g_endState)
-        return;
+void SdlInstallEndSignals() {
+    if (g_endState) return;
     void* page = mmap(nullptr, sizeof(EndState), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED) {
         Trace(kTraceSdl, "end signals: no shared page, SIGTERM, SIGINT and SIGHUP keep their default actions");
@@ -78,42 +70,30 @@ void SdlInstallEndSignals()
     action.sa_handler = OnEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int number : kEndSignals)
-        sigaction(number, &action, nullptr);
+    for (int number : kEndSignals) sigaction(number, &action, nullptr);
 }
 
-bool SdlTakeEndRequest()
-{
-    return g_endState && g_endState->endRequested.exchange(0) != 0;
-}
+bool SdlTakeEndRequest() { return g_endState && g_endState->endRequested.exchange(0) != 0; }
 
-void SdlBeginBox()
-{
+void SdlBeginBox() {
     SdlInstallEndSignals();
-    if (!g_endState)
-        return;
-    if (g_endState->endRequested.load())
-        SdlEndForSignal();
+    if (!g_endState) return;
+    if (g_endState->endRequested.load()) SdlEndForSignal();
     g_endState->boxShowing.store(1);
 }
 
-void SdlEndBox()
-{
-    if (!g_endState)
-        return;
+void SdlEndBox() {
+    if (!g_endState) return;
     g_endState->boxShowing.store(0);
     g_endState->boxProcess.store(0);
-    if (g_endState->endRequested.load())
-        SdlEndForSignal();
+    if (g_endState->endRequested.load()) SdlEndForSignal();
 }
 
-void SdlEndForSignal()
-{
+void SdlEndForSignal() {
     // As the program ends after a close: exit code 0, and the windows left and
     // the display connection go with the process, as they do at a normal end.
     Trace(kTraceSdl, "ended by a signal");
     for (SdlWindowRecord& w : g_sdlWindows)
-        if (w.hwnd)
-            DestroyWindow(w.hwnd);
+        if (w.hwnd) DestroyWindow(w.hwnd);
     std::exit(0);
 }

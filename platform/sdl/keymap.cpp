@@ -5,16 +5,11 @@
 
 namespace {
 
-int VirtualKeyFromSymbol(SDL_Keycode sym, Uint16 mod)
-{
-    if (sym >= SDLK_a && sym <= SDLK_z)
-        return 'A' + (sym - SDLK_a);
-    if (sym >= SDLK_0 && sym <= SDLK_9)
-        return '0' + (sym - SDLK_0);
-    if (sym >= SDLK_F1 && sym <= SDLK_F12)
-        return VK_F1 + (sym - SDLK_F1);
-    if (sym >= SDLK_F13 && sym <= SDLK_F24)
-        return VK_F13 + (sym - SDLK_F13);
+int VirtualKeyFromSymbol(SDL_Keycode sym, Uint16 mod) {
+    if (sym >= SDLK_a && sym <= SDLK_z) return 'A' + (sym - SDLK_a);
+    if (sym >= SDLK_0 && sym <= SDLK_9) return '0' + (sym - SDLK_0);
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return VK_F1 + (sym - SDLK_F1);
+    if (sym >= SDLK_F13 && sym <= SDLK_F24) return VK_F13 + (sym - SDLK_F13);
     bool numLock = (mod & KMOD_NUM) != 0;
     switch (sym) {
     case SDLK_BACKSPACE:
@@ -112,12 +107,9 @@ int VirtualKeyFromSymbol(SDL_Keycode sym, Uint16 mod)
 
 // Punctuation and, for layouts whose symbols are not Latin, letters and
 // digits: the US key at that position, as Windows' OEM codes are named.
-int VirtualKeyFromPosition(SDL_Scancode scancode)
-{
-    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
-        return 'A' + (scancode - SDL_SCANCODE_A);
-    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
-        return '1' + (scancode - SDL_SCANCODE_1);
+int VirtualKeyFromPosition(SDL_Scancode scancode) {
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return 'A' + (scancode - SDL_SCANCODE_A);
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return '1' + (scancode - SDL_SCANCODE_1);
     switch (scancode) {
     case SDL_SCANCODE_0:
         return '0';
@@ -152,14 +144,12 @@ int VirtualKeyFromPosition(SDL_Scancode scancode)
 
 }  // namespace
 
-int SdlVirtualKey(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod)
-{
+int SdlVirtualKey(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
     int vk = VirtualKeyFromSymbol(sym, mod);
     return vk ? vk : VirtualKeyFromPosition(scancode);
 }
 
-bool SdlIsExtendedKey(SDL_Keycode sym, SDL_Scancode scancode)
-{
+bool SdlIsExtendedKey(SDL_Keycode sym, SDL_Scancode scancode) {
     (void)scancode;
     switch (sym) {
     case SDLK_RCTRL:

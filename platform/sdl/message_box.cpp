@@ -9,8 +9,7 @@
 
 namespace {
 
-Uint32 IconFlags(UINT type)
-{
+Uint32 IconFlags(UINT type) {
     switch (type & MB_ICONMASK) {
     case 0:
         return 0;
@@ -28,8 +27,7 @@ Uint32 IconFlags(UINT type)
 }
 
 // The buttons of a box type; returns their count. buttons[0] is the default.
-int ButtonsFor(UINT type, SDL_MessageBoxButtonData* buttons)
-{
+int ButtonsFor(UINT type, SDL_MessageBoxButtonData* buttons) {
     switch (type & MB_TYPEMASK) {
     case MB_OK:
         buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
@@ -50,28 +48,23 @@ int ButtonsFor(UINT type, SDL_MessageBoxButtonData* buttons)
 }
 
 // Windows texts break lines with "\r\n" or "\n"; SDL's boxes want "\n".
-std::string WithLineFeeds(const char* text)
-{
+std::string WithLineFeeds(const char* text) {
     std::string out;
     for (const char* p = text; *p; ++p)
-        if (!(p[0] == '\r' && p[1] == '\n'))
-            out += *p;
+        if (!(p[0] == '\r' && p[1] == '\n')) out += *p;
     return out;
 }
 
-void ReturnFocusToMainWindow()
-{
+void ReturnFocusToMainWindow() {
     const SdlWindowRecord* rec = SdlFindWindow(SdlMainWindow());
-    if (!rec || !rec->visible || rec->minimized)
-        return;
+    if (!rec || !rec->visible || rec->minimized) return;
     SDL_RaiseWindow(rec->window);
     SDL_SetWindowInputFocus(rec->window);
 }
 
 // The box itself, or the text on standard error where no box can be shown.
-int ShowBox(HWND owner, UINT type, const std::string& title, const std::string& body,
-            SDL_MessageBoxButtonData* buttons, int count)
-{
+int ShowBox(HWND owner, UINT type, const std::string& title, const std::string& body, SDL_MessageBoxButtonData* buttons,
+            int count) {
     int defaultResult = buttons[0].buttonid;
     int escapeResult = buttons[count - 1].buttonid;
     if (SdlVideoInit()) {
@@ -87,7 +80,7 @@ int ShowBox(HWND owner, UINT type, const std::string& title, const std::string& 
             ReturnFocusToMainWindow();
             // Closed by the window manager without a button: as Escape.
             return pressed == IDOK || pressed == IDCANCEL || pressed == IDYES || pressed == IDNO ? pressed
-                                                                                               : escapeResult;
+                                                                                                 : escapeResult;
         }
         Trace(kTraceSdl, "SDL_ShowMessageBox failed: %s", SDL_GetError());
     }
@@ -98,8 +91,7 @@ int ShowBox(HWND owner, UINT type, const std::string& title, const std::string& 
 
 }  // namespace
 
-int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
-{
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     std::string body = WithLineFeeds(text ? text : "");
     // Windows shows "Error" for a null caption.
     std::string title = WithLineFeeds(caption ? caption : "Error");

@@ -20,13 +20,9 @@ int g_quitCode = 0;
 bool g_lastWasClose = false;
 Uint32 g_mouseButtons = 0;  // MK_LBUTTON | MK_RBUTTON | MK_MBUTTON as the events left them
 
-MSG& RingAt(int i)
-{
-    return g_ring[(g_ringHead + i) % kRingCapacity];
-}
+MSG& RingAt(int i) { return g_ring[(g_ringHead + i) % kRingCapacity]; }
 
-bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool front)
-{
+bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool front) {
     if (g_ringCount == kRingCapacity) {
         TraceUnhandled(kTraceSdl, "message dropped, queue full", message);
         return false;
@@ -48,35 +44,26 @@ bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool front)
     return true;
 }
 
-void RemoveAt(int index)
-{
-    for (int i = index; i + 1 < g_ringCount; ++i)
-        RingAt(i) = RingAt(i + 1);
+void RemoveAt(int index) {
+    for (int i = index; i + 1 < g_ringCount; ++i) RingAt(i) = RingAt(i + 1);
     --g_ringCount;
 }
 
-bool Matches(const MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax)
-{
-    if (hwnd && msg.hwnd != hwnd)
-        return false;
-    if (filterMin == 0 && filterMax == 0)
-        return true;
+bool Matches(const MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+    if (hwnd && msg.hwnd != hwnd) return false;
+    if (filterMin == 0 && filterMax == 0) return true;
     return msg.message >= filterMin && msg.message <= filterMax;
 }
 
-WPARAM MouseKeyFlags()
-{
+WPARAM MouseKeyFlags() {
     SDL_Keymod mod = SDL_GetModState();
     WPARAM flags = g_mouseButtons;
-    if (mod & KMOD_SHIFT)
-        flags |= MK_SHIFT;
-    if (mod & KMOD_CTRL)
-        flags |= MK_CONTROL;
+    if (mod & KMOD_SHIFT) flags |= MK_SHIFT;
+    if (mod & KMOD_CTRL) flags |= MK_CONTROL;
     return flags;
 }
 
-Uint32 ButtonFlag(Uint8 button)
-{
+Uint32 ButtonFlag(Uint8 button) {
     switch (button) {
     case SDL_BUTTON_LEFT:
         return MK_LBUTTON;
@@ -89,8 +76,7 @@ Uint32 ButtonFlag(Uint8 button)
     }
 }
 
-UINT ButtonMessage(Uint8 button, bool down)
-{
+UINT ButtonMessage(Uint8 button, bool down) {
     switch (button) {
     case SDL_BUTTON_LEFT:
         return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
@@ -106,27 +92,21 @@ UINT ButtonMessage(Uint8 button, bool down)
 }
 
 // Keyboard and wheel input goes to the window SDL names, else to the focus.
-HWND InputWindow(Uint32 windowId)
-{
-    if (const SdlWindowRecord* rec = SdlFindWindowById(windowId))
-        return rec->hwnd;
-    if (SdlFindWindow(g_sdlFocus))
-        return g_sdlFocus;
+HWND InputWindow(Uint32 windowId) {
+    if (const SdlWindowRecord* rec = SdlFindWindowById(windowId)) return rec->hwnd;
+    if (SdlFindWindow(g_sdlFocus)) return g_sdlFocus;
     return SdlFindWindow(g_sdlActive) ? g_sdlActive : nullptr;
 }
 
-void NoteClientPoint(SDL_Window* window, int x, int y)
-{
+void NoteClientPoint(SDL_Window* window, int x, int y) {
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(window, &wx, &wy);
     SdlNoteCursor(wx + x, wy + y);
 }
 
-void TranslateKey(const SDL_KeyboardEvent& key)
-{
+void TranslateKey(const SDL_KeyboardEvent& key) {
     HWND hwnd = InputWindow(key.windowID);
-    if (!hwnd)
-        return;
+    if (!hwnd) return;
     int vk = SdlVirtualKey(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
     if (vk == 0) {
         TraceUnhandled(kTraceSdl, "SDL key without a virtual-key code", key.keysym.sym);
@@ -138,23 +118,17 @@ void TranslateKey(const SDL_KeyboardEvent& key)
     // Alt (alone or with a key) and F10 are system keys; Ctrl+Alt is not, as on Windows.
     bool system = vk == VK_F10 || ((alt || vk == VK_MENU) && !ctrl);
     DWORD lParam = 1;  // repeat count; the scan-code field stays 0
-    if (SdlIsExtendedKey(key.keysym.sym, key.keysym.scancode))
-        lParam |= KF_EXTENDED_BIT;
-    if (alt)
-        lParam |= KF_ALTDOWN_BIT;
-    if (!down || key.repeat)
-        lParam |= KF_REPEAT_BIT;
-    if (!down)
-        lParam |= KF_UP_BIT;
+    if (SdlIsExtendedKey(key.keysym.sym, key.keysym.scancode)) lParam |= KF_EXTENDED_BIT;
+    if (alt) lParam |= KF_ALTDOWN_BIT;
+    if (!down || key.repeat) lParam |= KF_REPEAT_BIT;
+    if (!down) lParam |= KF_UP_BIT;
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     Post(hwnd, message, (WPARAM)vk, (LPARAM)lParam, false);
 }
 
-void TranslateWindowEvent(const SDL_WindowEvent& we)
-{
+void TranslateWindowEvent(const SDL_WindowEvent& we) {
     SdlWindowRecord* rec = SdlFindWindowById(we.windowID);
-    if (!rec)
-        return;
+    if (!rec) return;
     HWND hwnd = rec->hwnd;
     switch (we.event) {
     case SDL_WINDOWEVENT_CLOSE:
@@ -164,12 +138,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& we)
     case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         // Our own SetWindowPos has already sent WM_SIZE for the size it set.
-        if (rec->minimized || (we.data1 == rec->sizeWidth && we.data2 == rec->sizeHeight))
-            break;
+        if (rec->minimized || (we.data1 == rec->sizeWidth && we.data2 == rec->sizeHeight)) break;
         rec->sizeWidth = we.data1;
         rec->sizeHeight = we.data2;
-        Post(hwnd, WM_SIZE, rec->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, SdlMakeLParam(we.data1, we.data2),
-             false);
+        Post(hwnd, WM_SIZE, rec->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, SdlMakeLParam(we.data1, we.data2), false);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         SdlSetMinimized(hwnd, true, SdlPostVoid);
@@ -211,14 +183,12 @@ void TranslateWindowEvent(const SDL_WindowEvent& we)
     }
 }
 
-void TranslateEvent(const SDL_Event& e)
-{
+void TranslateEvent(const SDL_Event& e) {
     bool afterClose = g_lastWasClose;
     g_lastWasClose = false;
     switch (e.type) {
     case SDL_QUIT:
-        if (afterClose)
-            break;
+        if (afterClose) break;
         // A request to end from outside (a signal, SdlTakeEndRequest): as the close box would.
         if (HWND main = SdlMainWindow())
             Post(main, WM_CLOSE, 0, 0, false);
@@ -234,8 +204,7 @@ void TranslateEvent(const SDL_Event& e)
         break;
     case SDL_MOUSEMOTION: {
         const SdlWindowRecord* rec = SdlFindWindowById(e.motion.windowID);
-        if (!rec)
-            break;
+        if (!rec) break;
         NoteClientPoint(rec->window, e.motion.x, e.motion.y);
         LPARAM lParam = SdlMakeLParam(e.motion.x, e.motion.y);
         // Windows keeps one pending WM_MOUSEMOVE, with the latest position.
@@ -254,12 +223,10 @@ void TranslateEvent(const SDL_Event& e)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const SdlWindowRecord* rec = SdlFindWindowById(e.button.windowID);
-        if (!rec)
-            break;
+        if (!rec) break;
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
         UINT message = ButtonMessage(e.button.button, down);
-        if (!message)
-            break;
+        if (!message) break;
         if (down)
             g_mouseButtons |= ButtonFlag(e.button.button);
         else
@@ -271,10 +238,8 @@ void TranslateEvent(const SDL_Event& e)
     case SDL_MOUSEWHEEL: {
         HWND hwnd = InputWindow(e.wheel.windowID);
         int delta = e.wheel.y * WHEEL_DELTA;
-        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
-            delta = -delta;
-        if (!hwnd || delta == 0)
-            break;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+        if (!hwnd || delta == 0) break;
         // WM_MOUSEWHEEL carries screen coordinates, unlike the other mouse messages.
         POINT pt = SdlLastCursor();
         Post(hwnd, WM_MOUSEWHEEL, (WPARAM)(DWORD)(MouseKeyFlags() | ((DWORD)(WORD)(short)delta << 16)),
@@ -295,8 +260,7 @@ void TranslateEvent(const SDL_Event& e)
     }
 }
 
-void PumpSdlEvents()
-{
+void PumpSdlEvents() {
     if (SdlTakeEndRequest()) {
         SDL_Event quit = {};
         quit.type = SDL_QUIT;
@@ -304,8 +268,7 @@ void PumpSdlEvents()
         TranslateEvent(quit);
     }
     // Without video there are no windows and no input to translate.
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
-        return;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     SDL_PumpEvents();
     SDL_Event e;
     while (g_ringCount <= kRingCapacity - kRoomPerEvent &&
@@ -313,21 +276,17 @@ void PumpSdlEvents()
         TranslateEvent(e);
 }
 
-int CharForKey(WPARAM vk)
-{
+int CharForKey(WPARAM vk) {
     SDL_Keymod mod = SDL_GetModState();
     bool shift = (mod & KMOD_SHIFT) != 0;
     bool ctrl = (mod & KMOD_CTRL) != 0;
     if (vk >= 'A' && vk <= 'Z') {
-        if (ctrl)
-            return (int)(vk - 'A' + 1);
+        if (ctrl) return (int)(vk - 'A' + 1);
         bool upper = shift != ((mod & KMOD_CAPS) != 0);
         return upper ? (int)vk : (int)(vk - 'A' + 'a');
     }
-    if (ctrl)
-        return 0;
-    if (vk >= '0' && vk <= '9')
-        return shift ? 0 : (int)vk;  // shifted digits depend on the layout
+    if (ctrl) return 0;
+    if (vk >= '0' && vk <= '9') return shift ? 0 : (int)vk;  // shifted digits depend on the layout
     switch (vk) {
     case VK_SPACE:
         return ' ';
@@ -346,13 +305,9 @@ int CharForKey(WPARAM vk)
 
 }  // namespace
 
-void SdlPostVoid(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    Post(hwnd, message, wParam, lParam, false);
-}
+void SdlPostVoid(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) { Post(hwnd, message, wParam, lParam, false); }
 
-void SdlPurgeMessages(HWND hwnd)
-{
+void SdlPurgeMessages(HWND hwnd) {
     for (int i = 0; i < g_ringCount;)
         if (RingAt(i).hwnd == hwnd)
             RemoveAt(i);
@@ -360,17 +315,13 @@ void SdlPurgeMessages(HWND hwnd)
             ++i;
 }
 
-BOOL WINAPI PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg)
-{
-    if (!msg)
-        return FALSE;
+BOOL WINAPI PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg) {
+    if (!msg) return FALSE;
     PumpSdlEvents();
     for (int i = 0; i < g_ringCount; ++i) {
-        if (!Matches(RingAt(i), hwnd, filterMin, filterMax))
-            continue;
+        if (!Matches(RingAt(i), hwnd, filterMin, filterMax)) continue;
         *msg = RingAt(i);
-        if (removeMsg & PM_REMOVE)
-            RemoveAt(i);
+        if (removeMsg & PM_REMOVE) RemoveAt(i);
         return TRUE;
     }
     // WM_QUIT is a flag, not a queued message: it comes once the queue is empty.
@@ -382,30 +333,25 @@ BOOL WINAPI PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UI
         msg->lParam = 0;
         msg->time = timeGetTime();
         msg->pt = SdlLastCursor();
-        if (removeMsg & PM_REMOVE)
-            g_quitPending = false;
+        if (removeMsg & PM_REMOVE) g_quitPending = false;
         return TRUE;
     }
     return FALSE;
 }
 
-void WINAPI PostQuitMessage(int exitCode)
-{
+void WINAPI PostQuitMessage(int exitCode) {
     g_quitPending = true;
     g_quitCode = exitCode;
 }
 
-BOOL WINAPI TranslateMessage(const MSG* msg)
-{
-    if (!msg)
-        return FALSE;
+BOOL WINAPI TranslateMessage(const MSG* msg) {
+    if (!msg) return FALSE;
     switch (msg->message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
         int ch = CharForKey(msg->wParam);
         // Posted ahead of the waiting input, as Windows does with WM_CHAR.
-        if (ch)
-            Post(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, (WPARAM)ch, msg->lParam, true);
+        if (ch) Post(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, (WPARAM)ch, msg->lParam, true);
         return TRUE;
     }
     case WM_KEYUP:
@@ -416,22 +362,18 @@ BOOL WINAPI TranslateMessage(const MSG* msg)
     }
 }
 
-LRESULT WINAPI DispatchMessageA(const MSG* msg)
-{
-    if (!msg || !msg->hwnd)
-        return 0;
+LRESULT WINAPI DispatchMessageA(const MSG* msg) {
+    if (!msg || !msg->hwnd) return 0;
     return SdlSend(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;
     case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && ((DWORD)lParam & KF_ALTDOWN_BIT))
-            SdlSend(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (wParam == VK_F4 && ((DWORD)lParam & KF_ALTDOWN_BIT)) SdlSend(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_SYSCOMMAND:
         // The low four bits belong to the system; the command is in the rest.
@@ -449,8 +391,7 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         }
         return 0;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0)
-            SetFocus(hwnd);
+        if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) SetFocus(hwnd);
         return 0;
     default:
         return 0;

@@ -10,27 +10,21 @@ int g_glLibraryState = 0;  // for the running video subsystem: 0 not tried, 1 lo
 
 // SDL's drivers that show nothing: used only when SDL_VIDEODRIVER names them
 // (as the tests do), never in place of a display that cannot be opened.
-bool ShowsNothing(const char* driver)
-{
-    return SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
-           SDL_strcmp(driver, "evdev") == 0;
+bool ShowsNothing(const char* driver) {
+    return SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "evdev") == 0;
 }
 
-bool InitVideoOnADisplay()
-{
+bool InitVideoOnADisplay() {
     const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (named && named[0])
-        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (named && named[0]) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     for (int i = 0, n = SDL_GetNumVideoDrivers(); i < n; ++i) {
         const char* driver = SDL_GetVideoDriver(i);
-        if (!driver || ShowsNothing(driver))
-            continue;
+        if (!driver || ShowsNothing(driver)) continue;
         // Over an empty SDL_VIDEODRIVER in the environment, which a plain hint does not override.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
         bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-        if (started)
-            return true;
+        if (started) return true;
         Trace(kTraceSdl, "video driver %s: %s", driver, SDL_GetError());
     }
     SDL_SetError("no display");
@@ -39,12 +33,9 @@ bool InitVideoOnADisplay()
 
 }  // namespace
 
-bool SdlVideoInit()
-{
-    if (g_videoState > 0 && SDL_WasInit(SDL_INIT_VIDEO))
-        return true;
-    if (g_videoState < 0)
-        return false;
+bool SdlVideoInit() {
+    if (g_videoState > 0 && SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (g_videoState < 0) return false;
     // Windows takes no mouse capture unless asked (SetCapture): a button
     // released outside the window is not seen, as the program expects.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
@@ -66,17 +57,14 @@ bool SdlVideoInit()
     return true;
 }
 
-bool SdlLoadOpenGl()
-{
+bool SdlLoadOpenGl() {
     // Every window of ours is an OpenGL one. Loaded once here, the library
     // stays loaded while windows come and go (each F4 switch), instead of
     // being unloaded with the last window and loaded again with the next.
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
-        return false;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
     if (g_glLibraryState == 0) {
         g_glLibraryState = SDL_GL_LoadLibrary(nullptr) == 0 ? 1 : -1;
-        if (g_glLibraryState < 0)
-            Trace(kTraceSdl, "SDL_GL_LoadLibrary failed: %s", SDL_GetError());
+        if (g_glLibraryState < 0) Trace(kTraceSdl, "SDL_GL_LoadLibrary failed: %s", SDL_GetError());
     }
     return g_glLibraryState > 0;
 }

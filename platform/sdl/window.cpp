@@ -25,25 +25,19 @@ Uint64 g_windowSerial = 0;
 
 // Size and position arithmetic saturates at the ends of int, as Windows' does,
 // instead of overflowing on settings near INT_MAX.
-int Saturate(long long value)
-{
-    return (int)SDL_clamp(value, (long long)SDL_MIN_SINT32, (long long)SDL_MAX_SINT32);
-}
+int Saturate(long long value) { return (int)SDL_clamp(value, (long long)SDL_MIN_SINT32, (long long)SDL_MAX_SINT32); }
 
 // The client extent of an outer extent, within what a window of ours can take.
-int ClientExtent(int outer, int frame)
-{
+int ClientExtent(int outer, int frame) {
     return (int)SDL_clamp((long long)outer - frame, 1LL, (long long)kSdlLargestClient);
 }
 
-HWND HandleFor(Uint64 serial)
-{
+HWND HandleFor(Uint64 serial) {
     // Unique per creation and never reused, so a stale handle finds nothing.
     return reinterpret_cast<HWND>((uintptr_t)0x10000 + (uintptr_t)(serial << 4));
 }
 
-Uint32 SdlFlagsForStyle(DWORD style)
-{
+Uint32 SdlFlagsForStyle(DWORD style) {
     Uint32 flags = 0;
     if (!SdlStyleDecorated(style))
         flags |= SDL_WINDOW_BORDERLESS;
@@ -56,26 +50,22 @@ Uint32 SdlFlagsForStyle(DWORD style)
 // manager's frame (_NET_FRAME_EXTENTS, which comes after mapping); a position
 // set before that places the frame there instead. So after the first showing
 // wait briefly for the frame and set the position again.
-void PlaceClientAfterShow(SdlWindowRecord* rec)
-{
-    if (!rec->placed || !SdlStyleDecorated((DWORD)rec->style))
-        return;
+void PlaceClientAfterShow(SdlWindowRecord* rec) {
+    if (!rec->placed || !SdlStyleDecorated((DWORD)rec->style)) return;
     Uint64 deadline = SDL_GetTicks64() + 200;
     int top = 0, left = 0, bottom = 0, right = 0;
     for (;;) {
         SDL_PumpEvents();
         if (SDL_GetWindowBordersSize(rec->window, &top, &left, &bottom, &right) != 0)
             return;  // the driver has no frames (offscreen): the position stands
-        if (top || left || bottom || right || SDL_GetTicks64() >= deadline)
-            break;
+        if (top || left || bottom || right || SDL_GetTicks64() >= deadline) break;
         SDL_Delay(1);
     }
     Trace(kTraceSdl, "frame of the window manager: left %d top %d right %d bottom %d", left, top, right, bottom);
     SDL_SetWindowPosition(rec->window, rec->clientX, rec->clientY);
 }
 
-void ShowSdlWindow(SdlWindowRecord* rec, bool show)
-{
+void ShowSdlWindow(SdlWindowRecord* rec, bool show) {
     rec->visible = show;
     if (show) {
         rec->style |= WS_VISIBLE;
@@ -87,23 +77,19 @@ void ShowSdlWindow(SdlWindowRecord* rec, bool show)
     }
 }
 
-WPARAM ActivateParam(int state, HWND hwnd)
-{
+WPARAM ActivateParam(int state, HWND hwnd) {
     const SdlWindowRecord* rec = SdlFindWindow(hwnd);
     bool minimized = rec && rec->minimized;
     return (WPARAM)(DWORD)(state | (minimized ? 0x10000 : 0));
 }
 
 // Sends the WM_SIZE Windows gives when the client size has changed.
-void SendSizeIfChanged(HWND hwnd)
-{
+void SendSizeIfChanged(HWND hwnd) {
     SdlWindowRecord* rec = SdlFindWindow(hwnd);
-    if (!rec || rec->minimized)
-        return;
+    if (!rec || rec->minimized) return;
     int w = 0, h = 0;
     SDL_GetWindowSize(rec->window, &w, &h);
-    if (w == rec->sizeWidth && h == rec->sizeHeight)
-        return;
+    if (w == rec->sizeWidth && h == rec->sizeHeight) return;
     rec->sizeWidth = w;
     rec->sizeHeight = h;
     SdlSend(hwnd, WM_SIZE, rec->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, SdlMakeLParam(w, h));
@@ -111,108 +97,78 @@ void SendSizeIfChanged(HWND hwnd)
 
 }  // namespace
 
-LPARAM SdlMakeLParam(int low, int high)
-{
-    return (LPARAM)(DWORD)(((DWORD)(WORD)low) | ((DWORD)(WORD)high << 16));
-}
+LPARAM SdlMakeLParam(int low, int high) { return (LPARAM)(DWORD)(((DWORD)(WORD)low) | ((DWORD)(WORD)high << 16)); }
 
-bool SdlStyleDecorated(DWORD style)
-{
+bool SdlStyleDecorated(DWORD style) {
     // An overlapped window always has a caption; a pop-up one only when asked.
     return !(style & WS_POPUP) || (style & WS_CAPTION) == WS_CAPTION;
 }
 
-SdlFrame SdlFrameMetrics(DWORD style)
-{
-    if (!SdlStyleDecorated(style))
-        return SdlFrame{0, 0, 0, 0};
+SdlFrame SdlFrameMetrics(DWORD style) {
+    if (!SdlStyleDecorated(style)) return SdlFrame{0, 0, 0, 0};
     int border = (style & WS_THICKFRAME) ? kSizingBorder : kThinBorder;
     return SdlFrame{border, border + kCaptionHeight, border, border};
 }
 
-SdlWindowRecord* SdlFindWindow(HWND hwnd)
-{
-    if (!hwnd)
-        return nullptr;
+SdlWindowRecord* SdlFindWindow(HWND hwnd) {
+    if (!hwnd) return nullptr;
     for (SdlWindowRecord& w : g_sdlWindows)
-        if (w.hwnd == hwnd)
-            return &w;
+        if (w.hwnd == hwnd) return &w;
     return nullptr;
 }
 
-SdlWindowRecord* SdlFindWindowById(Uint32 windowId)
-{
-    if (windowId == 0)
-        return nullptr;
+SdlWindowRecord* SdlFindWindowById(Uint32 windowId) {
+    if (windowId == 0) return nullptr;
     for (SdlWindowRecord& w : g_sdlWindows)
-        if (w.hwnd && w.windowId == windowId)
-            return &w;
+        if (w.hwnd && w.windowId == windowId) return &w;
     return nullptr;
 }
 
-HWND SdlMainWindow()
-{
+HWND SdlMainWindow() {
     const SdlWindowRecord* newest = nullptr;
     for (const SdlWindowRecord& w : g_sdlWindows)
-        if (w.hwnd && (!newest || w.serial > newest->serial))
-            newest = &w;
+        if (w.hwnd && (!newest || w.serial > newest->serial)) newest = &w;
     return newest ? newest->hwnd : nullptr;
 }
 
-SDL_Window* SdlWindowFromHwnd(HWND hwnd)
-{
+SDL_Window* SdlWindowFromHwnd(HWND hwnd) {
     const SdlWindowRecord* rec = SdlFindWindow(hwnd);
     return rec ? rec->window : nullptr;
 }
 
-LRESULT SdlSend(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT SdlSend(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     // Looked up on every call: a procedure may destroy windows while it runs.
     const SdlWindowRecord* rec = SdlFindWindow(hwnd);
-    if (!rec || !rec->proc)
-        return 0;
+    if (!rec || !rec->proc) return 0;
     WNDPROC proc = rec->proc;
     return proc(hwnd, message, wParam, lParam);
 }
 
-void SdlSendVoid(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    SdlSend(hwnd, message, wParam, lParam);
-}
+void SdlSendVoid(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) { SdlSend(hwnd, message, wParam, lParam); }
 
-void SdlSetActive(HWND hwnd, SdlDeliver deliver)
-{
+void SdlSetActive(HWND hwnd, SdlDeliver deliver) {
     HWND old = g_sdlActive;
-    if (old == hwnd)
-        return;
+    if (old == hwnd) return;
     g_sdlActive = hwnd;
     if (old && SdlFindWindow(old)) {
         deliver(old, WM_ACTIVATE, ActivateParam(WA_INACTIVE, old), (LPARAM)hwnd);
         // The focus leaves with the activation; the new window takes it itself.
-        if (g_sdlFocus == old)
-            SdlSetFocusWindow(nullptr, deliver);
+        if (g_sdlFocus == old) SdlSetFocusWindow(nullptr, deliver);
     }
-    if (hwnd && g_sdlActive == hwnd)
-        deliver(hwnd, WM_ACTIVATE, ActivateParam(WA_ACTIVE, hwnd), (LPARAM)old);
+    if (hwnd && g_sdlActive == hwnd) deliver(hwnd, WM_ACTIVATE, ActivateParam(WA_ACTIVE, hwnd), (LPARAM)old);
 }
 
-void SdlSetFocusWindow(HWND hwnd, SdlDeliver deliver)
-{
+void SdlSetFocusWindow(HWND hwnd, SdlDeliver deliver) {
     HWND old = g_sdlFocus;
-    if (old == hwnd)
-        return;
+    if (old == hwnd) return;
     g_sdlFocus = hwnd;
-    if (old && SdlFindWindow(old))
-        deliver(old, WM_KILLFOCUS, (WPARAM)hwnd, 0);
-    if (hwnd && g_sdlFocus == hwnd)
-        deliver(hwnd, WM_SETFOCUS, (WPARAM)old, 0);
+    if (old && SdlFindWindow(old)) deliver(old, WM_KILLFOCUS, (WPARAM)hwnd, 0);
+    if (hwnd && g_sdlFocus == hwnd) deliver(hwnd, WM_SETFOCUS, (WPARAM)old, 0);
 }
 
-void SdlSetMinimized(HWND hwnd, bool minimized, SdlDeliver deliver)
-{
+void SdlSetMinimized(HWND hwnd, bool minimized, SdlDeliver deliver) {
     SdlWindowRecord* rec = SdlFindWindow(hwnd);
-    if (!rec || rec->minimized == minimized)
-        return;
+    if (!rec || rec->minimized == minimized) return;
     rec->minimized = minimized;
     if (minimized) {
         rec->sizeWidth = 0;
@@ -231,8 +187,7 @@ void SdlSetMinimized(HWND hwnd, bool minimized, SdlDeliver deliver)
     else
         SdlSetActive(hwnd, deliver);
     rec = SdlFindWindow(hwnd);
-    if (!rec || rec->minimized)
-        return;
+    if (!rec || rec->minimized) return;
     int w = 0, h = 0;
     SDL_GetWindowSize(rec->window, &w, &h);
     rec->sizeWidth = w;
@@ -240,10 +195,8 @@ void SdlSetMinimized(HWND hwnd, bool minimized, SdlDeliver deliver)
     deliver(hwnd, WM_SIZE, rec->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, SdlMakeLParam(w, h));
 }
 
-BOOL WINAPI SetRect(RECT* rect, int left, int top, int right, int bottom)
-{
-    if (!rect)
-        return FALSE;
+BOOL WINAPI SetRect(RECT* rect, int left, int top, int right, int bottom) {
+    if (!rect) return FALSE;
     rect->left = left;
     rect->top = top;
     rect->right = right;
@@ -251,10 +204,8 @@ BOOL WINAPI SetRect(RECT* rect, int left, int top, int right, int bottom)
     return TRUE;
 }
 
-BOOL WINAPI AdjustWindowRect(RECT* rect, DWORD style, BOOL menu)
-{
-    if (!rect)
-        return FALSE;
+BOOL WINAPI AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) {
+    if (!rect) return FALSE;
     SdlFrame f = SdlFrameMetrics(style);
     // The width and height stay within int too, so that right - left can be taken.
     rect->left = Saturate((long long)rect->left - f.left);
@@ -264,9 +215,8 @@ BOOL WINAPI AdjustWindowRect(RECT* rect, DWORD style, BOOL menu)
     return TRUE;
 }
 
-HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
-{
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     (void)exStyle;
     (void)menu;
     (void)param;
@@ -275,8 +225,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         Trace(kTraceSdl, "CreateWindowExA: class not registered");
         return nullptr;
     }
-    if (parent && !SdlFindWindow(parent))
-        return nullptr;
+    if (parent && !SdlFindWindow(parent)) return nullptr;
     SdlWindowRecord* rec = nullptr;
     for (SdlWindowRecord& w : g_sdlWindows)
         if (!w.hwnd) {
@@ -287,8 +236,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         Trace(kTraceSdl, "CreateWindowExA: window table full");
         return nullptr;
     }
-    if (!SdlVideoInit())
-        return nullptr;
+    if (!SdlVideoInit()) return nullptr;
 
     SdlFrame f = SdlFrameMetrics(style);
     int clientWidth = kDefaultClientWidth, clientHeight = kDefaultClientHeight;
@@ -302,8 +250,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         clientY = Saturate((long long)y + f.top);
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SdlFlagsForStyle(style);
-    SDL_Window* window = SDL_CreateWindow(windowName ? windowName : "", clientX, clientY, clientWidth,
-                                          clientHeight, flags);
+    SDL_Window* window =
+        SDL_CreateWindow(windowName ? windowName : "", clientX, clientY, clientWidth, clientHeight, flags);
     if (!window) {
         Trace(kTraceSdl, "SDL_CreateWindow failed: %s", SDL_GetError());
         return nullptr;
@@ -340,47 +288,35 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         DestroyWindow(hwnd);
         return nullptr;
     }
-    if (!SdlFindWindow(hwnd))
-        return nullptr;
+    if (!SdlFindWindow(hwnd)) return nullptr;
     SdlSend(hwnd, WM_SIZE, SIZE_RESTORED, SdlMakeLParam(gotWidth, gotHeight));
-    if ((style & WS_VISIBLE) && SdlFindWindow(hwnd))
-        ShowWindow(hwnd, SW_SHOW);
+    if ((style & WS_VISIBLE) && SdlFindWindow(hwnd)) ShowWindow(hwnd, SW_SHOW);
     return SdlFindWindow(hwnd) ? hwnd : nullptr;
 }
 
-BOOL WINAPI DestroyWindow(HWND hwnd)
-{
+BOOL WINAPI DestroyWindow(HWND hwnd) {
     SdlWindowRecord* rec = SdlFindWindow(hwnd);
-    if (!rec || !rec->window)
-        return FALSE;
+    if (!rec || !rec->window) return FALSE;
     // As on Windows, the window is hidden and deactivated before WM_DESTROY.
-    if (rec->visible)
-        ShowSdlWindow(rec, false);
-    if (g_sdlActive == hwnd)
-        SdlSetActive(nullptr, SdlSendVoid);
-    if (g_sdlFocus == hwnd)
-        SdlSetFocusWindow(nullptr, SdlSendVoid);
+    if (rec->visible) ShowSdlWindow(rec, false);
+    if (g_sdlActive == hwnd) SdlSetActive(nullptr, SdlSendVoid);
+    if (g_sdlFocus == hwnd) SdlSetFocusWindow(nullptr, SdlSendVoid);
     SdlSend(hwnd, WM_DESTROY, 0, 0);
     rec = SdlFindWindow(hwnd);
-    if (!rec || !rec->window)
-        return TRUE;  // destroyed from inside its own WM_DESTROY
+    if (!rec || !rec->window) return TRUE;  // destroyed from inside its own WM_DESTROY
     SDL_Window* window = rec->window;
     rec->window = nullptr;
     *rec = SdlWindowRecord{};
-    if (g_sdlActive == hwnd)
-        g_sdlActive = nullptr;
-    if (g_sdlFocus == hwnd)
-        g_sdlFocus = nullptr;
+    if (g_sdlActive == hwnd) g_sdlActive = nullptr;
+    if (g_sdlFocus == hwnd) g_sdlFocus = nullptr;
     SdlPurgeMessages(hwnd);
     SDL_DestroyWindow(window);
     return TRUE;
 }
 
-LONG WINAPI GetWindowLongA(HWND hwnd, int index)
-{
+LONG WINAPI GetWindowLongA(HWND hwnd, int index) {
     const SdlWindowRecord* rec = SdlFindWindow(hwnd);
-    if (!rec)
-        return 0;
+    if (!rec) return 0;
     if (index != GWL_STYLE) {
         TraceUnhandled(kTraceSdl, "GetWindowLongA index", index);
         return 0;
@@ -388,11 +324,9 @@ LONG WINAPI GetWindowLongA(HWND hwnd, int index)
     return rec->style;
 }
 
-LONG WINAPI SetWindowLongA(HWND hwnd, int index, LONG value)
-{
+LONG WINAPI SetWindowLongA(HWND hwnd, int index, LONG value) {
     SdlWindowRecord* rec = SdlFindWindow(hwnd);
-    if (!rec)
-        return 0;
+    if (!rec) return 0;
     if (index != GWL_STYLE) {
         TraceUnhandled(kTraceSdl, "SetWindowLongA index", index);
         return 0;
@@ -405,16 +339,13 @@ LONG WINAPI SetWindowLongA(HWND hwnd, int index, LONG value)
     // WS_VISIBLE is the visibility itself; no messages come with it.
     bool visible = (style & WS_VISIBLE) != 0;
     rec->style = value;
-    if (visible != rec->visible)
-        ShowSdlWindow(rec, visible);
+    if (visible != rec->visible) ShowSdlWindow(rec, visible);
     return previous;
 }
 
-BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
-{
+BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     SdlWindowRecord* rec = SdlFindWindow(hwnd);
-    if (!rec)
-        return FALSE;
+    if (!rec) return FALSE;
     SdlFrame f = SdlFrameMetrics((DWORD)rec->style);
     if (!(flags & SWP_NOMOVE)) {
         rec->placed = true;
@@ -439,11 +370,9 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int 
     }
     if ((flags & SWP_HIDEWINDOW) && rec->visible) {
         ShowSdlWindow(rec, false);
-        if (g_sdlActive == hwnd)
-            SdlSetActive(nullptr, SdlSendVoid);
+        if (g_sdlActive == hwnd) SdlSetActive(nullptr, SdlSendVoid);
     }
-    if ((flags & SWP_SHOWWINDOW) && !rec->visible)
-        ShowSdlWindow(rec, true);
+    if ((flags & SWP_SHOWWINDOW) && !rec->visible) ShowSdlWindow(rec, true);
     SendSizeIfChanged(hwnd);
     rec = SdlFindWindow(hwnd);
     // Without SWP_NOACTIVATE a visible window is also activated.
@@ -454,28 +383,23 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int 
     return TRUE;
 }
 
-BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow)
-{
+BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
     SdlWindowRecord* rec = SdlFindWindow(hwnd);
-    if (!rec)
-        return FALSE;
+    if (!rec) return FALSE;
     BOOL wasVisible = rec->visible ? TRUE : FALSE;
     switch (cmdShow) {
     case SW_HIDE:
         if (rec->visible) {
             SdlSend(hwnd, WM_SHOWWINDOW, FALSE, 0);
-            if ((rec = SdlFindWindow(hwnd)) != nullptr)
-                ShowSdlWindow(rec, false);
-            if (g_sdlActive == hwnd)
-                SdlSetActive(nullptr, SdlSendVoid);
+            if ((rec = SdlFindWindow(hwnd)) != nullptr) ShowSdlWindow(rec, false);
+            if (g_sdlActive == hwnd) SdlSetActive(nullptr, SdlSendVoid);
         }
         return wasVisible;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
         if (!rec->visible) {
             SdlSend(hwnd, WM_SHOWWINDOW, TRUE, 0);
-            if ((rec = SdlFindWindow(hwnd)) == nullptr)
-                return wasVisible;
+            if ((rec = SdlFindWindow(hwnd)) == nullptr) return wasVisible;
             ShowSdlWindow(rec, true);
         }
         SDL_MinimizeWindow(rec->window);
@@ -491,8 +415,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow)
     }
     if (!rec->visible) {
         SdlSend(hwnd, WM_SHOWWINDOW, TRUE, 0);
-        if ((rec = SdlFindWindow(hwnd)) == nullptr)
-            return wasVisible;
+        if ((rec = SdlFindWindow(hwnd)) == nullptr) return wasVisible;
         ShowSdlWindow(rec, true);
     }
     if (rec->minimized && cmdShow != SW_SHOW) {
@@ -506,47 +429,35 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow)
     return wasVisible;
 }
 
-BOOL WINAPI SetForegroundWindow(HWND hwnd)
-{
+BOOL WINAPI SetForegroundWindow(HWND hwnd) {
     SdlWindowRecord* rec = SdlFindWindow(hwnd);
-    if (!rec)
-        return FALSE;
-    if (rec->visible)
-        SDL_RaiseWindow(rec->window);
+    if (!rec) return FALSE;
+    if (rec->visible) SDL_RaiseWindow(rec->window);
     SdlSetActive(hwnd, SdlSendVoid);
     return TRUE;
 }
 
-HWND WINAPI SetFocus(HWND hwnd)
-{
+HWND WINAPI SetFocus(HWND hwnd) {
     HWND previous = g_sdlFocus;
     if (!hwnd) {
         SdlSetFocusWindow(nullptr, SdlSendVoid);
         return previous;
     }
     SdlWindowRecord* rec = SdlFindWindow(hwnd);
-    if (!rec)
-        return nullptr;
-    if (g_sdlFocus == hwnd)
-        return hwnd;
+    if (!rec) return nullptr;
+    if (g_sdlFocus == hwnd) return hwnd;
     // Focusing a window of an inactive top-level window activates it first.
-    if (g_sdlActive != hwnd)
-        SdlSetActive(hwnd, SdlSendVoid);
-    if ((rec = SdlFindWindow(hwnd)) == nullptr)
-        return nullptr;
-    if (rec->visible && !rec->minimized)
-        SDL_SetWindowInputFocus(rec->window);
+    if (g_sdlActive != hwnd) SdlSetActive(hwnd, SdlSendVoid);
+    if ((rec = SdlFindWindow(hwnd)) == nullptr) return nullptr;
+    if (rec->visible && !rec->minimized) SDL_SetWindowInputFocus(rec->window);
     SdlSetFocusWindow(hwnd, SdlSendVoid);
     return previous;
 }
 
-BOOL WINAPI GetClientRect(HWND hwnd, RECT* rect)
-{
+BOOL WINAPI GetClientRect(HWND hwnd, RECT* rect) {
     const SdlWindowRecord* rec = SdlFindWindow(hwnd);
-    if (!rec || !rect)
-        return FALSE;
+    if (!rec || !rect) return FALSE;
     int w = 0, h = 0;
-    if (!rec->minimized)
-        SDL_GetWindowSize(rec->window, &w, &h);
+    if (!rec->minimized) SDL_GetWindowSize(rec->window, &w, &h);
     return SetRect(rect, 0, 0, w, h);
 }

@@ -11,34 +11,27 @@ namespace {
 
 unsigned g_nextAtom = 0;
 
-HINSTANCE NormalizeInstance(HINSTANCE instance)
-{
+HINSTANCE NormalizeInstance(HINSTANCE instance) {
     // A null instance stands for the program's own module.
     return instance ? instance : SdlProgramInstance();
 }
 
-bool AtomInUse(ATOM atom)
-{
+bool AtomInUse(ATOM atom) {
     for (const SdlWindowClass& c : g_sdlClasses)
-        if (c.used && c.atom == atom)
-            return true;
+        if (c.used && c.atom == atom) return true;
     return false;
 }
 
 }  // namespace
 
-int SdlFindClass(LPCSTR className, HINSTANCE instance)
-{
-    if (!className)
-        return -1;
+int SdlFindClass(LPCSTR className, HINSTANCE instance) {
+    if (!className) return -1;
     instance = NormalizeInstance(instance);
     for (int i = 0; i < kSdlMaxClasses; ++i) {
         const SdlWindowClass& c = g_sdlClasses[i];
-        if (!c.used || c.instance != instance)
-            continue;
+        if (!c.used || c.instance != instance) continue;
         if (IS_INTRESOURCE(className)) {
-            if (c.atom == (ATOM)(ULONG_PTR)className)
-                return i;
+            if (c.atom == (ATOM)(ULONG_PTR)className) return i;
         } else if (SDL_strcasecmp(c.name, className) == 0) {
             return i;
         }
@@ -46,21 +39,18 @@ int SdlFindClass(LPCSTR className, HINSTANCE instance)
     return -1;
 }
 
-ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc)
-{
+ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
     if (!wc || wc->cbSize != sizeof(WNDCLASSEXA) || !wc->lpfnWndProc || !wc->lpszClassName ||
         IS_INTRESOURCE(wc->lpszClassName))
         return 0;
     size_t length = std::strlen(wc->lpszClassName);
-    if (length == 0 || length >= sizeof g_sdlClasses[0].name)
-        return 0;
+    if (length == 0 || length >= sizeof g_sdlClasses[0].name) return 0;
     if (SdlFindClass(wc->lpszClassName, wc->hInstance) >= 0) {
         Trace(kTraceSdl, "RegisterClassExA: class \"%s\" already exists", wc->lpszClassName);
         return 0;
     }
     for (SdlWindowClass& c : g_sdlClasses) {
-        if (c.used)
-            continue;
+        if (c.used) continue;
         // String atoms live in 0xC000..0xFFFF; never hand out one in use.
         ATOM atom;
         do {
@@ -82,11 +72,9 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc)
     return 0;
 }
 
-BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance)
-{
+BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
     int index = SdlFindClass(className, instance);
-    if (index < 0)
-        return FALSE;
+    if (index < 0) return FALSE;
     for (const SdlWindowRecord& w : g_sdlWindows)
         if (w.hwnd && w.classIndex == index) {
             Trace(kTraceSdl, "UnregisterClassA: class \"%s\" still has windows", g_sdlClasses[index].name);

@@ -32,34 +32,57 @@ struct CodeKey {
 
 // Keys named by position, the US key at that place for punctuation (OEM codes).
 const CodeKey kCodeKeys[] = {
-    {"Backspace", VK_BACK},     {"Tab", VK_TAB},
-    {"Enter", VK_RETURN},       {"NumpadEnter", VK_RETURN},
-    {"ShiftLeft", VK_SHIFT},    {"ShiftRight", VK_SHIFT},
-    {"ControlLeft", VK_CONTROL}, {"ControlRight", VK_CONTROL},
-    {"AltLeft", VK_MENU},       {"AltRight", VK_MENU},
-    {"Pause", VK_PAUSE},        {"CapsLock", VK_CAPITAL},
-    {"Escape", VK_ESCAPE},      {"Space", VK_SPACE},
-    {"PageUp", VK_PRIOR},       {"PageDown", VK_NEXT},
-    {"End", VK_END},            {"Home", VK_HOME},
-    {"ArrowLeft", VK_LEFT},     {"ArrowUp", VK_UP},
-    {"ArrowRight", VK_RIGHT},   {"ArrowDown", VK_DOWN},
-    {"PrintScreen", kVkSnapshot}, {"Insert", VK_INSERT},
-    {"Delete", VK_DELETE},      {"MetaLeft", kVkLWin},
-    {"MetaRight", kVkRWin},     {"ContextMenu", kVkApps},
-    {"NumLock", kVkNumLock},    {"ScrollLock", kVkScroll},
-    {"NumpadMultiply", kVkMultiply}, {"NumpadAdd", kVkAdd},
-    {"NumpadSubtract", kVkSubtract}, {"NumpadDivide", kVkDivide},
-    {"Semicolon", 0xBA},        {"Equal", 0xBB},
-    {"Comma", 0xBC},            {"Minus", 0xBD},
-    {"Period", 0xBE},           {"Slash", 0xBF},
-    {"Backquote", 0xC0},        {"BracketLeft", 0xDB},
-    {"Backslash", 0xDC},        {"BracketRight", 0xDD},
-    {"Quote", 0xDE},            {"IntlBackslash", 0xE2},
+    {"Backspace", VK_BACK},
+    {"Tab", VK_TAB},
+    {"Enter", VK_RETURN},
+    {"NumpadEnter", VK_RETURN},
+    {"ShiftLeft", VK_SHIFT},
+    {"ShiftRight", VK_SHIFT},
+    {"ControlLeft", VK_CONTROL},
+    {"ControlRight", VK_CONTROL},
+    {"AltLeft", VK_MENU},
+    {"AltRight", VK_MENU},
+    {"Pause", VK_PAUSE},
+    {"CapsLock", VK_CAPITAL},
+    {"Escape", VK_ESCAPE},
+    {"Space", VK_SPACE},
+    {"PageUp", VK_PRIOR},
+    {"PageDown", VK_NEXT},
+    {"End", VK_END},
+    {"Home", VK_HOME},
+    {"ArrowLeft", VK_LEFT},
+    {"ArrowUp", VK_UP},
+    {"ArrowRight", VK_RIGHT},
+    {"ArrowDown", VK_DOWN},
+    {"PrintScreen", kVkSnapshot},
+    {"Insert", VK_INSERT},
+    {"Delete", VK_DELETE},
+    {"MetaLeft", kVkLWin},
+    {"MetaRight", kVkRWin},
+    {"ContextMenu", kVkApps},
+    {"NumLock", kVkNumLock},
+    {"ScrollLock", kVkScroll},
+    {"NumpadMultiply", kVkMultiply},
+    {"NumpadAdd", kVkAdd},
+    {"NumpadSubtract", kVkSubtract},
+    {"NumpadDivide", kVkDivide},
+    {"Semicolon", 0xBA},
+    {"Equal", 0xBB},
+    {"Comma", 0xBC},
+    {"Minus", 0xBD},
+    {"Period", 0xBE},
+    {"Slash", 0xBF},
+    {"Backquote", 0xC0},
+    {"BracketLeft", 0xDB},
+    {"Backslash", 0xDC},
+    {"BracketRight", 0xDD},
+    {"Quote", 0xDE},
+    {"IntlBackslash", 0xE2},
 };
 
 // The keypad's digits and point are navigation keys while Num Lock is off.
-const int kNumpadNavigation[10] = {VK_INSERT, VK_END, VK_DOWN, VK_NEXT, VK_LEFT,
-                                   kVkClear,  VK_RIGHT, VK_HOME, VK_UP, VK_PRIOR};
+const int kNumpadNavigation[10] = {VK_INSERT, VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,
+                                   kVkClear,  VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR};
 
 bool StartsWith(const char* text, const char* prefix, const char** rest) {
     const size_t n = std::strlen(prefix);
@@ -107,10 +130,9 @@ int WebVirtualKey(const char* code, const char* key, bool numLock) {
 
 bool WebIsExtendedKey(const char* code) {
     static const char* const kExtended[] = {
-        "ControlRight", "AltRight", "Insert",      "Delete",       "Home",     "End",
-        "PageUp",       "PageDown", "ArrowLeft",   "ArrowRight",   "ArrowUp",  "ArrowDown",
-        "NumpadEnter",  "NumpadDivide", "NumLock", "PrintScreen", "MetaLeft", "MetaRight",
-        "ContextMenu",
+        "ControlRight", "AltRight",    "Insert",     "Delete",    "Home",        "End",         "PageUp",
+        "PageDown",     "ArrowLeft",   "ArrowRight", "ArrowUp",   "ArrowDown",   "NumpadEnter", "NumpadDivide",
+        "NumLock",      "PrintScreen", "MetaLeft",   "MetaRight", "ContextMenu",
     };
     if (!code) return false;
     for (const char* name : kExtended)

@@ -306,8 +306,7 @@ BOOL WINAPI PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UI
             return TRUE;
         }
         // WM_QUIT is a flag, not a queued message: it comes once the queue is empty.
-        const bool quitInRange =
-            (filterMin == 0 && filterMax == 0) || (WM_QUIT >= filterMin && WM_QUIT <= filterMax);
+        const bool quitInRange = (filterMin == 0 && filterMax == 0) || (WM_QUIT >= filterMin && WM_QUIT <= filterMax);
         if (g_quitPending && !hwnd && quitInRange) {
             msg->hwnd = nullptr;
             msg->message = WM_QUIT;

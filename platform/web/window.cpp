@@ -85,9 +85,7 @@ void SendSizeIfChanged(HWND hwnd) {
 // ---------------------------------------------------------------------------
 // Records and delivery
 
-WebWindowRecord* WebFindWindow(HWND hwnd) {
-    return hwnd && g_webWindow.hwnd == hwnd ? &g_webWindow : nullptr;
-}
+WebWindowRecord* WebFindWindow(HWND hwnd) { return hwnd && g_webWindow.hwnd == hwnd ? &g_webWindow : nullptr; }
 
 const char* WebCanvasOfWindow(HWND hwnd) { return WebFindWindow(hwnd) ? kCanvas : nullptr; }
 
@@ -99,9 +97,7 @@ bool WebClientSize(HWND hwnd, int* width, int* height) {
     return true;
 }
 
-LPARAM WebMakeLParam(int low, int high) {
-    return (LPARAM)(DWORD)(((DWORD)(WORD)low) | ((DWORD)(WORD)high << 16));
-}
+LPARAM WebMakeLParam(int low, int high) { return (LPARAM)(DWORD)(((DWORD)(WORD)low) | ((DWORD)(WORD)high << 16)); }
 
 LRESULT WebSend(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     // Looked up on every call: a procedure may destroy the window while it runs.

@@ -80,10 +80,31 @@ uint8_t RenderStateGroup(DWORD state) {
 }  // namespace
 
 WglDevice::WglDevice(WglDirect3D* d3d, HWND hwnd)
-    : refs(1), d3d(d3d), hwnd(hwnd), windowed(true), waitForRetrace(false), inScene(false),
-      backBufferFormat(D3DFMT_UNKNOWN), width(0), height(0), colorFormat(0), depthFormat(0), backFbo(0),
-      backColor(0), depthBuffer(0), resolveFbo(0), resolveColor(0), maxTextureSize(0), program{}, vertexArray(0),
-      lineIndices(0), whiteTexture(0), stream(nullptr), streamStride(0), fvf(0), dirty(0) {
+    : refs(1),
+      d3d(d3d),
+      hwnd(hwnd),
+      windowed(true),
+      waitForRetrace(false),
+      inScene(false),
+      backBufferFormat(D3DFMT_UNKNOWN),
+      width(0),
+      height(0),
+      colorFormat(0),
+      depthFormat(0),
+      backFbo(0),
+      backColor(0),
+      depthBuffer(0),
+      resolveFbo(0),
+      resolveColor(0),
+      maxTextureSize(0),
+      program{},
+      vertexArray(0),
+      lineIndices(0),
+      whiteTexture(0),
+      stream(nullptr),
+      streamStride(0),
+      fvf(0),
+      dirty(0) {
     d3d->AddRef();
     std::memset(renderStates, 0, sizeof renderStates);
     std::memset(stageStates, 0, sizeof stageStates);
@@ -137,7 +158,8 @@ HRESULT WglDevice::Init(D3DPRESENT_PARAMETERS* params) {
     if (FAILED(result)) return result;
     if (p.BackBufferCount == 0) p.BackBufferCount = 1;
     if (p.BackBufferCount > 1 || p.SwapEffect < D3DSWAPEFFECT_DISCARD || p.SwapEffect > D3DSWAPEFFECT_COPY) {
-        Trace(kTraceWebgl, "CreateDevice: %u back buffers, swap effect %d not supported", p.BackBufferCount, (int)p.SwapEffect);
+        Trace(kTraceWebgl, "CreateDevice: %u back buffers, swap effect %d not supported", p.BackBufferCount,
+              (int)p.SwapEffect);
         return D3DERR_INVALIDCALL;
     }
     if (windowed) {
@@ -150,7 +172,7 @@ HRESULT WglDevice::Init(D3DPRESENT_PARAMETERS* params) {
         if (p.BackBufferFormat == D3DFMT_UNKNOWN) p.BackBufferFormat = desktop.Format;
         if (p.BackBufferFormat != desktop.Format && p.BackBufferFormat != D3DFMT_A8R8G8B8) {
             Trace(kTraceWebgl, "CreateDevice: windowed back buffer format %d, desktop %d", (int)p.BackBufferFormat,
-                     (int)desktop.Format);
+                  (int)desktop.Format);
             return D3DERR_INVALIDCALL;
         }
         if (p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_DEFAULT || p.FullScreen_RefreshRateInHz != 0)
@@ -215,9 +237,11 @@ HRESULT WglDevice::Init(D3DPRESENT_PARAMETERS* params) {
             GLint count = 0;
             glGetInternalformativ(GL_RENDERBUFFER, format, GL_NUM_SAMPLE_COUNTS, 1, &count);
             glGetInternalformativ(GL_RENDERBUFFER, format, GL_SAMPLES, std::min(count, 16), counts);
-            offered = std::find(counts, counts + std::min(count, 16), (GLint)multisample) != counts + std::min(count, 16);
+            offered =
+                std::find(counts, counts + std::min(count, 16), (GLint)multisample) != counts + std::min(count, 16);
         }
-        Trace(kTraceWebgl, "multisample: requested %u samples, %s", (unsigned)multisample, offered ? "offered" : "not offered");
+        Trace(kTraceWebgl, "multisample: requested %u samples, %s", (unsigned)multisample,
+              offered ? "offered" : "not offered");
         if (!offered) return D3DERR_NOTAVAILABLE;
         samples = (GLsizei)multisample;
     }
@@ -271,9 +295,9 @@ bool WglDevice::CreateBuffers(const D3DPRESENT_PARAMETERS& p, GLsizei samples) {
         glGenRenderbuffers(1, &depthBuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depthFormat, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER,
-                                  depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                                  GL_RENDERBUFFER, depthBuffer);
+        glFramebufferRenderbuffer(
+            GL_FRAMEBUFFER, depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+            GL_RENDERBUFFER, depthBuffer);
     }
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete && samples) {
@@ -288,8 +312,8 @@ bool WglDevice::CreateBuffers(const D3DPRESENT_PARAMETERS& p, GLsizei samples) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, backFbo);
     if (!complete || glGetError() != GL_NO_ERROR) {
-        Trace(kTraceWebgl, "CreateDevice: back buffer %d x %d, format 0x%x, depth 0x%x, %d samples not renderable", width,
-                 height, colorFormat, depthFormat, (int)samples);
+        Trace(kTraceWebgl, "CreateDevice: back buffer %d x %d, format 0x%x, depth 0x%x, %d samples not renderable",
+              width, height, colorFormat, depthFormat, (int)samples);
         return false;
     }
     return true;
@@ -333,8 +357,8 @@ HRESULT WglDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND de
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    const bool scaled = source.right - source.left != dest.right - dest.left ||
-                        source.bottom - source.top != dest.bottom - dest.top;
+    const bool scaled =
+        source.right - source.left != dest.right - dest.left || source.bottom - source.top != dest.bottom - dest.top;
     glBlitFramebuffer(source.left, height - source.bottom, source.right, height - source.top, dest.left,
                       height - dest.bottom, dest.right, height - dest.top, GL_COLOR_BUFFER_BIT,
                       scaled ? GL_LINEAR : GL_NEAREST);
@@ -513,7 +537,8 @@ HRESULT WglDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
     if (!light || index >= kMaxLights) return D3DERR_INVALIDCALL;
     if (light->Type != D3DLIGHT_POINT && light->Type != D3DLIGHT_SPOT && light->Type != D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
-    if (light->Type != D3DLIGHT_DIRECTIONAL) Trace(kTraceWebgl, "light %u: only directional lights are drawn", (unsigned)index);
+    if (light->Type != D3DLIGHT_DIRECTIONAL)
+        Trace(kTraceWebgl, "light %u: only directional lights are drawn", (unsigned)index);
     lights[index] = *light;
     lightDefined[index] = true;
     MarkDirty(kDirtyLighting);
@@ -734,7 +759,8 @@ void WglDevice::ApplyStages() {
     for (DWORD u = 0; u < kShaderStages; ++u) {
         const DWORD* s = stageStates[u];
         for (DWORD op : {s[D3DTSS_COLOROP], s[D3DTSS_ALPHAOP]})
-            if (op < D3DTOP_DISABLE || op > D3DTOP_MODULATE) Trace(kTraceWebgl, "texture operation %u not supported", (unsigned)op);
+            if (op < D3DTOP_DISABLE || op > D3DTOP_MODULATE)
+                Trace(kTraceWebgl, "texture operation %u not supported", (unsigned)op);
         glUniform3i(program.stageColor[u], (GLint)s[D3DTSS_COLOROP], (GLint)s[D3DTSS_COLORARG1],
                     (GLint)s[D3DTSS_COLORARG2]);
         glUniform3i(program.stageAlpha[u], (GLint)s[D3DTSS_ALPHAOP], (GLint)s[D3DTSS_ALPHAARG1],

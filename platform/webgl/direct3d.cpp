@@ -11,7 +11,7 @@
 
 IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION) return nullptr;
-    const int webgl2 = EM_ASM_INT({ return typeof WebGL2RenderingContext !== 'undefined' ? 1 : 0; });
+    const int webgl2 = EM_ASM_INT({ return typeof WebGL2RenderingContext != = 'undefined' ? 1 : 0; });
     if (!webgl2) {
         Trace(kTraceWebgl, "Direct3DCreate8: the browser has no WebGL 2");
         return nullptr;
@@ -41,7 +41,8 @@ HRESULT WglDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focu
     *returned = nullptr;
     if (adapter != D3DADAPTER_DEFAULT || !params) return D3DERR_INVALIDCALL;
     if (deviceType != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
-    const DWORD processing = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    const DWORD processing =
+        behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING);
     if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING)
         return D3DERR_INVALIDCALL;
     HWND window = params->hDeviceWindow ? params->hDeviceWindow : focusWindow;

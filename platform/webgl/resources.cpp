@@ -99,8 +99,15 @@ HRESULT WglVertexBuffer::Unlock() {
 
 WglTexture::WglTexture(WglDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                        D3DPOOL pool)
-    : WglResource(device), width(width), height(height), requestedLevels(levels), usage(usage), format(format),
-      pool(pool), bytesPerPixel(0), name(0) {}
+    : WglResource(device),
+      width(width),
+      height(height),
+      requestedLevels(levels),
+      usage(usage),
+      format(format),
+      pool(pool),
+      bytesPerPixel(0),
+      name(0) {}
 
 WglTexture::~WglTexture() {
     if (name) {
@@ -260,14 +267,12 @@ HRESULT WglTexture::UnlockRect(UINT level) {
 // Image surfaces
 
 WglSurface::WglSurface(WglDevice* device, UINT width, UINT height, D3DFORMAT format)
-    : WglResource(device), width(width), height(height), pitch(0), format(format), bytesPerPixel(0),
-      locked(false) {}
+    : WglResource(device), width(width), height(height), pitch(0), format(format), bytesPerPixel(0), locked(false) {}
 
 HRESULT WglSurface::Init() {
     bytesPerPixel = WglSurfaceBytesPerPixel(format);
     const UINT kLargest = 1u << 16;
-    if (!bytesPerPixel || width == 0 || height == 0 || width > kLargest || height > kLargest)
-        return D3DERR_INVALIDCALL;
+    if (!bytesPerPixel || width == 0 || height == 0 || width > kLargest || height > kLargest) return D3DERR_INVALIDCALL;
     pitch = (width * bytesPerPixel + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
     memory.reset(new (std::nothrow) BYTE[(size_t)pitch * height]());
     return memory ? D3D_OK : E_OUTOFMEMORY;

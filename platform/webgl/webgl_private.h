@@ -23,8 +23,8 @@ GLenum WglMinFilter(DWORD minFilter, DWORD mipFilter);
 GLenum WglMagFilter(DWORD magFilter);
 GLenum WglAddressMode(DWORD address);
 GLenum WglPrimitiveMode(D3DPRIMITIVETYPE type);
-GLenum WglColorBufferFormat(D3DFORMAT format);                    // 0: unsupported
-GLenum WglDepthBufferFormat(D3DFORMAT format);                    // 0: unsupported
+GLenum WglColorBufferFormat(D3DFORMAT format);  // 0: unsupported
+GLenum WglDepthBufferFormat(D3DFORMAT format);  // 0: unsupported
 // Bytes per pixel of a texture or image-surface format; 0: unsupported.
 UINT WglTextureBytesPerPixel(D3DFORMAT format);
 UINT WglSurfaceBytesPerPixel(D3DFORMAT format);
@@ -98,7 +98,7 @@ private:
     UINT length;
     std::unique_ptr<BYTE[]> memory;
     GLuint name;
-    UINT lockCount;  // Direct3D 8 lets locks nest
+    UINT lockCount;             // Direct3D 8 lets locks nest
     UINT dirtyBegin, dirtyEnd;  // bytes written under the open locks
 };
 

@@ -65,8 +65,8 @@ FILE* CreateTempFileBeside(const char* path, char* tempPath, size_t tempSize) {
     const size_t dir = DirectoryLength(path);
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int n = std::snprintf(tempPath, tempSize, "%.*s.%s.%lu.%u.tmp", static_cast<int>(dir), path,
-                                    path + dir, static_cast<unsigned long>(GetCurrentProcessId()), counter++);
+        const int n = std::snprintf(tempPath, tempSize, "%.*s.%s.%lu.%u.tmp", static_cast<int>(dir), path, path + dir,
+                                    static_cast<unsigned long>(GetCurrentProcessId()), counter++);
         if (n < 0 || static_cast<size_t>(n) >= tempSize) break;
         // CREATE_NEW: a name someone else made, a link included, is never written through.
         HANDLE handle = CreateFileA(tempPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -134,10 +134,18 @@ TEST_F(DisplayTest, WindowClassRecord) {
 
 TEST_F(DisplayTest, FullscreenCreationInOrder) {
     ASSERT_EQ(Create(true, 1024, 768, 32), 1);
-    const std::vector<std::string> expected = {
-        "LoadIconA module 32517", "LoadCursorA null 32512", "LoadIconA module 101", "RegisterClassExA DX",
-        "SetRect 0 0 1024 768", "AdjustWindowRect 0xcf0000 0", "CreateWindowExA DX Korvalen",
-        "SetWindowLongA -16 0x90080000", "ShowWindow 5", "SetForegroundWindow", "SetFocus", "Scene"};
+    const std::vector<std::string> expected = {"LoadIconA module 32517",
+                                               "LoadCursorA null 32512",
+                                               "LoadIconA module 101",
+                                               "RegisterClassExA DX",
+                                               "SetRect 0 0 1024 768",
+                                               "AdjustWindowRect 0xcf0000 0",
+                                               "CreateWindowExA DX Korvalen",
+                                               "SetWindowLongA -16 0x90080000",
+                                               "ShowWindow 5",
+                                               "SetForegroundWindow",
+                                               "SetFocus",
+                                               "Scene"};
     EXPECT_EQ(CallsWithoutDefaults(), expected) << "got:\n" << Joined(CallsWithoutDefaults());
     // The window keeps the position and outer size of its creation.
     EXPECT_EQ(g_fake.windowX, CW_USEDEFAULT);
@@ -215,8 +223,8 @@ TEST_P(PresentationParams, ByModeColorBitsAndVsync) {
 INSTANTIATE_TEST_SUITE_P(Display, PresentationParams, ::testing::ValuesIn(kParamsCases),
                          [](const ::testing::TestParamInfo<ParamsCase>& info) {
                              const ParamsCase& c = info.param;
-                             return std::string(c.fullscreen ? "Fullscreen" : "Window") +
-                                    std::to_string(c.colorBits) + "Vsync" + std::to_string(c.vsync);
+                             return std::string(c.fullscreen ? "Fullscreen" : "Window") + std::to_string(c.colorBits) +
+                                    "Vsync" + std::to_string(c.vsync);
                          });
 
 void FailHardware(RecordingDirect3D* d3d) { d3d->createDeviceResults = {D3DERR_NOTAVAILABLE}; }
@@ -278,8 +286,8 @@ TEST_F(DisplayTest, TeardownReleasesDeviceThenDirect3DThenWindowThenClass) {
     EXPECT_TRUE(s_releasedAtDestroy) << "expected device and Direct3D object released, class still registered, "
                                         "when the window is destroyed";
     std::vector<std::string> tail(g_fake.calls.begin() + before, g_fake.calls.end());
-    EXPECT_EQ(FindCall("DestroyWindow", before) < FindCall("UnregisterClassA DX", before), true)
-        << "got:\n" << Joined(tail);
+    EXPECT_EQ(FindCall("DestroyWindow", before) < FindCall("UnregisterClassA DX", before), true) << "got:\n"
+                                                                                                 << Joined(tail);
     EXPECT_FALSE(g_fake.classRegistered);
     EXPECT_EQ(g_fake.window, nullptr);
     EXPECT_TRUE(g_fake.boxes.empty());
@@ -329,9 +337,7 @@ struct FailureCase {
     std::vector<int> messages;  // numbers in the order shown
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 const FailureCase kFailureCases[] = {
     {"Direct3DMissing", kNoDirect3D, {1}},
@@ -346,8 +352,7 @@ const FailureCase kFailureCases[] = {
     {"DestroyTwice", kDestroyTwice, {8}},
 };
 
-class FailureMessages : public DisplayTest,
-                        public ::testing::WithParamInterface<std::tuple<FailureCase, bool>> {};
+class FailureMessages : public DisplayTest, public ::testing::WithParamInterface<std::tuple<FailureCase, bool>> {};
 
 TEST_P(FailureMessages, RaisedByTheirCauseInOrder) {
     const FailureCase& c = std::get<0>(GetParam());
@@ -447,7 +452,8 @@ TEST_F(DisplayTest, SceneFailureShowsWindowThenRemovesItBeforeMessage) {
     std::vector<std::string> tail(calls.end() - 7, calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"SetForegroundWindow", "SetFocus", "Scene", "~Scene", "DestroyWindow",
                                               "UnregisterClassA DX", "MessageBoxA ERROR"}))
-        << "got:\n" << Joined(calls);
+        << "got:\n"
+        << Joined(calls);
     ASSERT_EQ(g_fakeScene.deletions.size(), 1u);
     EXPECT_NE(g_fakeScene.deletions[0].device, nullptr) << "expected the Scene deleted before its device";
 }

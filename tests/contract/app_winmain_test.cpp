@@ -16,19 +16,17 @@ struct ProcCase {
     WPARAM wParam;
     LPARAM lParam;
     bool withScene;
-    BYTE keysBefore;       // every entry of g_keys before the message
+    BYTE keysBefore;  // every entry of g_keys before the message
     BYTE appActiveBefore;
     LRESULT result;
     std::vector<std::pair<int, BYTE>> keyChanges;
     BYTE appActiveAfter;
-    bool toDefault;        // handed to DefWindowProcA
+    bool toDefault;  // handed to DefWindowProcA
     bool quitPosted;
     std::vector<std::pair<int, int>> perspectives;
 };
 
-void PrintTo(const ProcCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const ProcCase& c, std::ostream* os) { *os << c.name; }
 
 const LPARAM kAltContext = 1 << 29;
 
@@ -47,8 +45,19 @@ const ProcCase kProcCases[] = {
     {"ActivateMinimisedAnyHighWord", WM_ACTIVATE, 0xFFFF0002, 0, false, 0, 1, 0, {}, 0, false, false, {}},
     {"ActivateRestored", WM_ACTIVATE, WA_ACTIVE, 0, false, 0, 0, 0, {}, 1, false, false, {}},
     {"DeactivatedButVisibleKeepsDrawing", WM_ACTIVATE, WA_INACTIVE, 0, false, 0, 0, 0, {}, 1, false, false, {}},
-    {"ActivateBitsAboveHighWordIgnored", WM_ACTIVATE, static_cast<WPARAM>(1) << 32, 0, false, 0, 0, 0, {}, 1, false,
-     false, {}},
+    {"ActivateBitsAboveHighWordIgnored",
+     WM_ACTIVATE,
+     static_cast<WPARAM>(1) << 32,
+     0,
+     false,
+     0,
+     0,
+     0,
+     {},
+     1,
+     false,
+     false,
+     {}},
     {"CloseAsksToQuit", WM_CLOSE, 0, 0, false, 0, 1, 0, {}, 1, false, true, {}},
     {"ScreenSaverSwallowed", WM_SYSCOMMAND, SC_SCREENSAVE, 0, false, 0, 1, 0, {}, 1, false, false, {}},
     {"MonitorPowerSwallowed", WM_SYSCOMMAND, SC_MONITORPOWER, 2, false, 0, 1, 0, {}, 1, false, false, {}},
@@ -56,8 +65,19 @@ const ProcCase kProcCases[] = {
     {"MonitorPowerLowBitsPassOn", WM_SYSCOMMAND, SC_MONITORPOWER | 2, 0, false, 0, 1, 0, {}, 1, true, false, {}},
     {"OtherSysCommandPassesOn", WM_SYSCOMMAND, SC_MINIMIZE, 0, false, 0, 1, 0, {}, 1, true, false, {}},
     {"SizeWithScene", WM_SIZE, SIZE_RESTORED, (480 << 16) | 640, true, 0, 1, 0, {}, 1, false, false, {{640, 480}}},
-    {"SizeWordsUnsigned", WM_SIZE, SIZE_RESTORED, static_cast<LPARAM>(0xFFFFFFFFu), true, 0, 1, 0, {}, 1, false,
-     false, {{65535, 65535}}},
+    {"SizeWordsUnsigned",
+     WM_SIZE,
+     SIZE_RESTORED,
+     static_cast<LPARAM>(0xFFFFFFFFu),
+     true,
+     0,
+     1,
+     0,
+     {},
+     1,
+     false,
+     false,
+     {{65535, 65535}}},
     {"SizeMinimisedZero", WM_SIZE, SIZE_MINIMIZED, 0, true, 0, 1, 0, {}, 1, false, false, {{0, 0}}},
     {"SizeWithoutScene", WM_SIZE, SIZE_RESTORED, (480 << 16) | 640, false, 0, 1, 0, {}, 1, false, false, {}},
     {"SysKeySetsNoEntry", WM_SYSKEYDOWN, 'A', kAltContext, false, 0, 1, 0, {}, 1, true, false, {}},
@@ -103,8 +123,8 @@ TEST_P(WindowProcTable, StateAndResult) {
 
     EXPECT_EQ(result, c.result);
     for (int i = 0; i < 256; i++)
-        EXPECT_EQ(g_keys.key[i], expectedKeys[i]) << "key entry " << i << ": expected " << int(expectedKeys[i])
-                                                  << ", got " << int(g_keys.key[i]);
+        EXPECT_EQ(g_keys.key[i], expectedKeys[i])
+            << "key entry " << i << ": expected " << int(expectedKeys[i]) << ", got " << int(g_keys.key[i]);
     EXPECT_EQ(g_appActive, c.appActiveAfter);
     char defaultCall[64];
     std::snprintf(defaultCall, sizeof defaultCall, "DefWindowProcA 0x%04x %llu", c.message,
@@ -282,11 +302,21 @@ TEST_F(MainLoop, F4SwitchesOncePerKeyDown) {
     std::vector<std::string> switchCalls;
     for (size_t i = firstRender3 + 1; i < g_fake.calls.size() && g_fake.calls[i] != "PeekMessageA"; i++)
         if (g_fake.calls[i].rfind("DefWindowProcA", 0) != 0) switchCalls.push_back(g_fake.calls[i]);
-    const std::vector<std::string> expected = {
-        "~Scene", "DestroyWindow", "UnregisterClassA DX", "LoadIconA module 32517", "LoadCursorA null 32512",
-        "LoadIconA module 101", "RegisterClassExA DX", "SetRect 0 0 800 600", "AdjustWindowRect 0xcf0000 0",
-        "CreateWindowExA DX Korvalen", "SetWindowLongA -16 0x90080000", "ShowWindow 5", "SetForegroundWindow",
-        "SetFocus", "Scene"};
+    const std::vector<std::string> expected = {"~Scene",
+                                               "DestroyWindow",
+                                               "UnregisterClassA DX",
+                                               "LoadIconA module 32517",
+                                               "LoadCursorA null 32512",
+                                               "LoadIconA module 101",
+                                               "RegisterClassExA DX",
+                                               "SetRect 0 0 800 600",
+                                               "AdjustWindowRect 0xcf0000 0",
+                                               "CreateWindowExA DX Korvalen",
+                                               "SetWindowLongA -16 0x90080000",
+                                               "ShowWindow 5",
+                                               "SetForegroundWindow",
+                                               "SetFocus",
+                                               "Scene"};
     EXPECT_EQ(switchCalls, expected) << "got:\n" << Joined(switchCalls);
 }
 
@@ -357,9 +387,7 @@ struct QuestionCase {
     bool fullscreen;
 };
 
-void PrintTo(const QuestionCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
 
 const QuestionCase kQuestionCases[] = {
     {"NoFileNoGivesWindow", nullptr, IDNO, true, true, false},

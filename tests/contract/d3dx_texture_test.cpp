@@ -242,9 +242,8 @@ TEST_F(D3dxTexture, AllBlackImageIsTransparentBlackAtEveryLevel) {
 TEST_F(D3dxTexture, GivenSizeAndLevelCountAreHonoured) {
     const std::string path = dir.Write("image.bmp", MakeBmp(8, 4, BmpOptions(), Bmp8x4Color));
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(D3D_OK, D3DXCreateTextureFromFileExA(&device, path.c_str(), 4, 2, 2, 0, D3DFMT_A8R8G8B8,
-                                                   D3DPOOL_DEFAULT, D3DX_FILTER_BOX, D3DX_FILTER_BOX, 0, nullptr,
-                                                   nullptr, &texture));
+    ASSERT_EQ(D3D_OK, D3DXCreateTextureFromFileExA(&device, path.c_str(), 4, 2, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                                   D3DX_FILTER_BOX, D3DX_FILTER_BOX, 0, nullptr, nullptr, &texture));
     EXPECT_EQ((std::vector<std::string>{"CreateTexture 4 2 2", "CreateTexture 4 2 2"}), device.Calls("CreateTexture"));
     std::vector<uint32_t> source;
     for (int y = 0; y < 4; ++y) {
@@ -260,15 +259,17 @@ TEST_F(D3dxTexture, GivenSizeAndLevelCountAreHonoured) {
     texture->Release();
 
     // An odd target size and more levels than the chain has.
-    ASSERT_EQ(D3D_OK, D3DXCreateTextureFromFileExA(&device, path.c_str(), 3, 5, 99, 0, D3DFMT_R8G8B8,
-                                                   D3DPOOL_DEFAULT, D3DX_FILTER_BOX, D3DX_FILTER_BOX, 0xFF000000,
-                                                   nullptr, nullptr, &texture));
+    ASSERT_EQ(D3D_OK,
+              D3DXCreateTextureFromFileExA(&device, path.c_str(), 3, 5, 99, 0, D3DFMT_R8G8B8, D3DPOOL_DEFAULT,
+                                           D3DX_FILTER_BOX, D3DX_FILTER_BOX, 0xFF000000, nullptr, nullptr, &texture));
     EXPECT_EQ("CreateTexture 3 5 3", device.Calls("CreateTexture").back());
     texture->Release();
 }
 
 TEST_F(D3dxTexture, BadFilesFailWithoutCreatingATexture) {
-    const Bytes jpeg = MakeJpeg(16, 16, JpegColor::YCbCr, false, [](int, int) { return std::vector<uint8_t>{9, 9, 9}; });
+    const Bytes jpeg = MakeJpeg(16, 16, JpegColor::YCbCr, false, [](int, int) {
+        return std::vector<uint8_t>{9, 9, 9};
+    });
     const Bytes bmp = MakeBmp(5, 5, BmpOptions(), [](int, int) { return 0xFF123456u; });
     struct Case {
         const char* name;
@@ -288,8 +289,8 @@ TEST_F(D3dxTexture, BadFilesFailWithoutCreatingATexture) {
         EXPECT_EQ(Hex(static_cast<uint32_t>(D3DXERR_INVALIDDATA)), Hex(static_cast<uint32_t>(hr))) << c.name;
         EXPECT_EQ(nullptr, texture) << c.name;
     }
-    EXPECT_TRUE(device.Calls("CreateTexture").empty()) << "expected no texture created, got "
-                                                       << device.Calls("CreateTexture").size();
+    EXPECT_TRUE(device.Calls("CreateTexture").empty())
+        << "expected no texture created, got " << device.Calls("CreateTexture").size();
 }
 
 // Images larger than the device's textures (GetDeviceCaps) are refused from
@@ -303,10 +304,8 @@ TEST_F(D3dxTexture, ImagesBeyondTheDevicesLargestTextureAreRefused) {
     };
     const auto grey = [](int, int) { return std::vector<uint8_t>{0x80, 0x80, 0x80}; };
     const Case cases[] = {
-        {"JPEG as wide as the largest", dir.Write("wide.JPG", MakeJpeg(64, 8, JpegColor::YCbCr, false, grey)),
-         D3D_OK},
-        {"JPEG one wider", dir.Write("wider.JPG", MakeJpeg(65, 8, JpegColor::YCbCr, false, grey)),
-         D3DXERR_INVALIDDATA},
+        {"JPEG as wide as the largest", dir.Write("wide.JPG", MakeJpeg(64, 8, JpegColor::YCbCr, false, grey)), D3D_OK},
+        {"JPEG one wider", dir.Write("wider.JPG", MakeJpeg(65, 8, JpegColor::YCbCr, false, grey)), D3DXERR_INVALIDDATA},
         {"progressive JPEG one taller", dir.Write("taller.JPG", MakeJpeg(8, 65, JpegColor::YCbCr, true, grey)),
          D3DXERR_INVALIDDATA},
         {"BMP one wider", dir.Write("wider.bmp", MakeBmp(65, 4, BmpOptions(), Bmp8x4Color)), D3DXERR_INVALIDDATA},
@@ -328,10 +327,9 @@ TEST_F(D3dxTexture, ImagesBeyondTheDevicesLargestTextureAreRefused) {
     }
     // A size asked for beyond the largest is the caller's error.
     IDirect3DTexture8* texture = kSentinel;
-    EXPECT_EQ(D3DERR_INVALIDCALL,
-              D3DXCreateTextureFromFileExA(&device, cases[0].path.c_str(), 128, 0, D3DX_DEFAULT, 0, D3DFMT_R8G8B8,
-                                           D3DPOOL_DEFAULT, D3DX_FILTER_BOX, D3DX_FILTER_BOX, 0, nullptr, nullptr,
-                                           &texture));
+    EXPECT_EQ(D3DERR_INVALIDCALL, D3DXCreateTextureFromFileExA(&device, cases[0].path.c_str(), 128, 0, D3DX_DEFAULT, 0,
+                                                               D3DFMT_R8G8B8, D3DPOOL_DEFAULT, D3DX_FILTER_BOX,
+                                                               D3DX_FILTER_BOX, 0, nullptr, nullptr, &texture));
     EXPECT_EQ(nullptr, texture);
 }
 
@@ -414,9 +412,9 @@ TEST_F(D3dxTexture, LockablePoolsAreWrittenDirectly) {
     for (const Case& c : cases) {
         RecordingDevice direct;
         IDirect3DTexture8* texture = nullptr;
-        ASSERT_EQ(D3D_OK, D3DXCreateTextureFromFileExA(&direct, path.c_str(), 0, 0, D3DX_DEFAULT, c.usage,
-                                                       D3DFMT_A8R8G8B8, c.pool, D3DX_FILTER_BOX, D3DX_FILTER_BOX, 0,
-                                                       nullptr, nullptr, &texture))
+        ASSERT_EQ(D3D_OK,
+                  D3DXCreateTextureFromFileExA(&direct, path.c_str(), 0, 0, D3DX_DEFAULT, c.usage, D3DFMT_A8R8G8B8,
+                                               c.pool, D3DX_FILTER_BOX, D3DX_FILTER_BOX, 0, nullptr, nullptr, &texture))
             << c.what;
         ASSERT_EQ(1u, direct.textures.size()) << c.what;
         EXPECT_EQ(c.pool, direct.textures[0]->pool) << c.what;
@@ -446,9 +444,9 @@ TEST_F(D3dxTexture, InvalidArgumentsAreRefusedBeforeAnyWork) {
     };
     for (const Case& c : cases) {
         IDirect3DTexture8* texture = kSentinel;
-        const HRESULT hr = D3DXCreateTextureFromFileExA(c.device, c.file, c.width, 0, D3DX_DEFAULT, 0, c.format,
-                                                        D3DPOOL_DEFAULT, c.filter, c.mipFilter, 0xFF000000, nullptr,
-                                                        nullptr, &texture);
+        const HRESULT hr =
+            D3DXCreateTextureFromFileExA(c.device, c.file, c.width, 0, D3DX_DEFAULT, 0, c.format, D3DPOOL_DEFAULT,
+                                         c.filter, c.mipFilter, 0xFF000000, nullptr, nullptr, &texture);
         EXPECT_EQ(Hex(static_cast<uint32_t>(D3DERR_INVALIDCALL)), Hex(static_cast<uint32_t>(hr))) << c.name;
         EXPECT_EQ(nullptr, texture) << c.name;
     }

@@ -193,7 +193,7 @@ TEST_F(BitmapFontTest, PrintPlacesOneQuadPerCharacterInItsCell) {
         {0, 0, 0, "A", {4 * 33}},                       // top-left corner: x 0..16, y 584..600
         {3, 2, 1, "a ~", {4 * 193, 4 * 128, 4 * 222}},  // set 1: glyph 128 + code - 32
         {72, 36, 0, " !", {0, 4}},
-        {-2, 40, 0, "xy", {4 * 88, 4 * 89}},            // off screen, nothing fails
+        {-2, 40, 0, "xy", {4 * 88, 4 * 89}},  // off screen, nothing fails
     };
     for (const Case& c : cases) {
         device->log.clear();
@@ -270,8 +270,8 @@ TEST_F(BitmapFontTest, PackColorTruncatesAndKeepsTheLowByte) {
     const struct {
         float value;
         DWORD channel;
-    } cases[] = {{1.0f, 255}, {0.9f, 229}, {0.0f, 0}, {0.5f, 127}, {1.5f, 126},
-                 {-0.1f, 231}, {-1.0f, 1}, {2.0f, 254}, {1e10f, 0}, {-1e10f, 0}};
+    } cases[] = {{1.0f, 255},  {0.9f, 229}, {0.0f, 0},   {0.5f, 127}, {1.5f, 126},
+                 {-0.1f, 231}, {-1.0f, 1},  {2.0f, 254}, {1e10f, 0},  {-1e10f, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.channel << 24, PackColor(0, 0, 0, c.value)) << "alpha " << c.value;
         EXPECT_EQ(c.channel << 16, PackColor(c.value, 0, 0, 0)) << "red " << c.value;

@@ -15,8 +15,7 @@ struct Step {
     int column, row, glyphSet;
     std::string text;
     bool operator==(const Step& o) const {
-        return recolour == o.recolour && column == o.column && row == o.row && glyphSet == o.glyphSet &&
-               text == o.text;
+        return recolour == o.recolour && column == o.column && row == o.row && glyphSet == o.glyphSet && text == o.text;
     }
 };
 

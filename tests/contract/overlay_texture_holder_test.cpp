@@ -33,8 +33,8 @@ TEST_F(TextureHolderTest, LoadSetsFiltersThenCreatesTheTextureFromTheImage) {
 TEST_F(TextureHolderTest, ColourKeyMakesOpaqueBlackTransparentAndNothingElse) {
     const int kKeyedX = 1, kKeyedY = 2;
     const std::string image = dir.Write("keyed.bmp", MakeBmp(4, 4, BmpOptions(), [=](int x, int y) {
-        return x == kKeyedX && y == kKeyedY ? 0xFF000000u : 0xFFC08040u;
-    }));
+                                            return x == kKeyedX && y == kKeyedY ? 0xFF000000u : 0xFFC08040u;
+                                        }));
     TextureHolder holder;
     ASSERT_EQ(1, holder.Load(image.c_str(), 3));
     ASSERT_EQ(2u, device->textures.size()) << "the texture and the system-memory copy it was filled from";
@@ -57,8 +57,8 @@ TEST_F(TextureHolderTest, MipFilterFollowsTheQuality) {
     const struct {
         int quality;
         DWORD mipFilter;
-    } cases[] = {{0, D3DTEXF_NONE}, {1, D3DTEXF_NONE}, {2, D3DTEXF_POINT}, {3, D3DTEXF_LINEAR},
-                 {4, D3DTEXF_NONE}, {-1, D3DTEXF_NONE}};
+    } cases[] = {{0, D3DTEXF_NONE},   {1, D3DTEXF_NONE}, {2, D3DTEXF_POINT},
+                 {3, D3DTEXF_LINEAR}, {4, D3DTEXF_NONE}, {-1, D3DTEXF_NONE}};
     for (const auto& c : cases) {
         TextureHolder holder;
         EXPECT_EQ(1, holder.Load(atlas.c_str(), c.quality));

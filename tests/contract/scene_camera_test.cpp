@@ -14,8 +14,7 @@ struct Pose {
     float pitch, yaw, x, y, z;
 };
 
-void Place(Scene* scene, const Pose& p)
-{
+void Place(Scene* scene, const Pose& p) {
     scene->pitch = p.pitch;
     scene->yaw = p.yaw;
     scene->position[0] = p.x;
@@ -38,8 +37,7 @@ const Pose kStart = {0, 0, 0, 0, 7};
 
 using SceneCamera = SceneTest;
 
-TEST_F(SceneCamera, KeysMouseAndFrameTimeMoveAndTurn)
-{
+TEST_F(SceneCamera, KeysMouseAndFrameTimeMoveAndTurn) {
     // frameTime 0.1: step 2.5 units (0.5 with Shift), key turning 7.5 degrees (1.5).
     const CameraCase cases[] = {
         {"nothing held", {}, 0, 0, 0.1f, kStart, kStart},
@@ -70,8 +68,7 @@ TEST_F(SceneCamera, KeysMouseAndFrameTimeMoveAndTurn)
         {"yaw 720 stays", {}, 0, 0, 0.1f, {0, 720, 0, 0, 7}, {0, 720, 0, 0, 7}},
         {"yaw is not wrapped", {kRight}, 0, 0, 0.1f, {0, 715, 0, 0, 7}, {0, 722.5f, 0, 0, 7}},
         {"at pitch 90 forward goes straight down", {kUp}, 0, 0, 0.1f, {90, 30, 1, 2, 3}, {90, 30, 1, -0.5f, 3}},
-        {"R resets, then the frame moves on", {kR, kUp, kRight}, 0, 0, 0.1f, {30, 40, 5, 5, 5},
-         {0, 7.5f, 0, 0, 4.5f}},
+        {"R resets, then the frame moves on", {kR, kUp, kRight}, 0, 0, 0.1f, {30, 40, 5, 5, 5}, {0, 7.5f, 0, 0, 4.5f}},
         {"pause: one frame of 2 s moves 50 units", {kDown}, 0, 0, 2.0f, kStart, {0, 0, 0, 0, 57}},
     };
     WriteDataFiles();
@@ -106,8 +103,7 @@ TEST_F(SceneCamera, KeysMouseAndFrameTimeMoveAndTurn)
     }
 }
 
-TEST_F(SceneCamera, CursorPinnedToTheScreenCentreOfTheSettings)
-{
+TEST_F(SceneCamera, CursorPinnedToTheScreenCentreOfTheSettings) {
     WriteDataFiles();
     g_config.width = 1366;
     g_config.height = 768;
@@ -130,8 +126,7 @@ TEST_F(SceneCamera, CursorPinnedToTheScreenCentreOfTheSettings)
 }
 
 // The view matrix written out from the pose.
-D3DMATRIX WrittenOutView(const Pose& p)
-{
+D3DMATRIX WrittenOutView(const Pose& p) {
     const float yaw = p.yaw * kDegToRad, pitch = p.pitch * kDegToRad;
     const float cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
     D3DMATRIX v = {};
@@ -152,8 +147,7 @@ const Pose kViewPoses[] = {
     {0, 0, 0, 0, 7}, {45, 30, 1, 2, 3}, {-80, -120, -4, 0.5f, 10}, {90, 720, 0, -3, -20}, {12.5f, 1000, 6, 6, 6},
 };
 
-TEST_F(SceneCamera, ViewMatrixMatchesItsWrittenOutForm)
-{
+TEST_F(SceneCamera, ViewMatrixMatchesItsWrittenOutForm) {
     WriteDataFiles();
     BuildScene();
     for (const Pose& p : kViewPoses) {
@@ -170,12 +164,11 @@ TEST_F(SceneCamera, ViewMatrixMatchesItsWrittenOutForm)
     // The start pose sees the world origin 7 units straight ahead.
     Place(scene, kStart);
     const D3DMATRIX v = scene->BuildViewMatrix();
-    EXPECT_TRUE(v._41 == 0 && v._42 == 0 && v._43 == 7) << "expected (0, 0, 7), got (" << v._41 << ", " << v._42
-                                                        << ", " << v._43 << ")";
+    EXPECT_TRUE(v._41 == 0 && v._42 == 0 && v._43 == 7)
+        << "expected (0, 0, 7), got (" << v._41 << ", " << v._42 << ", " << v._43 << ")";
 }
 
-TEST_F(SceneCamera, ForwardIsTheViewDirection)
-{
+TEST_F(SceneCamera, ForwardIsTheViewDirection) {
     WriteDataFiles();
     BuildScene();
     g_keys.key[VK_UP] = 1;

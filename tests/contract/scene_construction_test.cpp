@@ -10,15 +10,13 @@
 
 namespace {
 
-float BitsToFloat(DWORD bits)
-{
+float BitsToFloat(DWORD bits) {
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
 }
 
-int CountLines(const std::vector<std::string>& log, const std::string& line)
-{
+int CountLines(const std::vector<std::string>& log, const std::string& line) {
     int n = 0;
     for (const std::string& l : log) {
         n += l == line;
@@ -26,8 +24,7 @@ int CountLines(const std::vector<std::string>& log, const std::string& line)
     return n;
 }
 
-int IndexOf(const std::vector<std::string>& lines, const std::string& line)
-{
+int IndexOf(const std::vector<std::string>& lines, const std::string& line) {
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i] == line) {
             return int(i);
@@ -38,8 +35,7 @@ int IndexOf(const std::vector<std::string>& lines, const std::string& line)
 
 using SceneConstruction = SceneTest;
 
-TEST_F(SceneConstruction, FixedStatesInOrderThenTheCubeMesh)
-{
+TEST_F(SceneConstruction, FixedStatesInOrderThenTheCubeMesh) {
     WriteDataFiles();
     BuildScene();
     ASSERT_EQ(0, g_sceneFailed);
@@ -74,9 +70,8 @@ TEST_F(SceneConstruction, FixedStatesInOrderThenTheCubeMesh)
     const D3DMATERIAL8& m = device->material;
     const float materialExpected[17] = {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(0, std::memcmp(materialExpected, &m, sizeof materialExpected))
-        << "material: expected diffuse and ambient white, the rest 0; got diffuse " << m.Diffuse.r << ","
-        << m.Diffuse.g << "," << m.Diffuse.b << "," << m.Diffuse.a << " ambient " << m.Ambient.r << " power "
-        << m.Power;
+        << "material: expected diffuse and ambient white, the rest 0; got diffuse " << m.Diffuse.r << "," << m.Diffuse.g
+        << "," << m.Diffuse.b << "," << m.Diffuse.a << " ambient " << m.Ambient.r << " power " << m.Power;
     const D3DLIGHT8& l = device->light0;
     EXPECT_EQ(D3DLIGHT_DIRECTIONAL, l.Type);
     EXPECT_TRUE(l.Diffuse.r == 1 && l.Diffuse.g == 1 && l.Diffuse.b == 1 && l.Diffuse.a == 1)
@@ -86,8 +81,8 @@ TEST_F(SceneConstruction, FixedStatesInOrderThenTheCubeMesh)
     EXPECT_TRUE(l.Direction.x == 0 && l.Direction.y == 0 && l.Direction.z == 1)
         << "expected direction (0, 0, 1), got z " << l.Direction.z;
     EXPECT_EQ(1000.0f, l.Range);
-    EXPECT_TRUE(l.Falloff == 0 && l.Attenuation0 == 0 && l.Attenuation1 == 0 && l.Attenuation2 == 0 &&
-                l.Theta == 0 && l.Phi == 0);
+    EXPECT_TRUE(l.Falloff == 0 && l.Attenuation0 == 0 && l.Attenuation1 == 0 && l.Attenuation2 == 0 && l.Theta == 0 &&
+                l.Phi == 0);
     EXPECT_EQ(TRUE, device->light0Enabled);
     EXPECT_EQ(0.1f, BitsToFloat(device->renderState[D3DRS_FOGDENSITY]));
     EXPECT_EQ(0u, device->renderState[D3DRS_FOGENABLE]) << "fog enable is the frame's business";
@@ -105,8 +100,7 @@ TEST_F(SceneConstruction, FixedStatesInOrderThenTheCubeMesh)
     EXPECT_EQ(device->vertexBuffers[0], scene->cubeBuffer);
 }
 
-TEST_F(SceneConstruction, CursorCentredBeforeItIsHidden)
-{
+TEST_F(SceneConstruction, CursorCentredBeforeItIsHidden) {
     WriteDataFiles();
     g_config.width = 1025;  // integer halves
     g_config.height = 769;
@@ -125,8 +119,7 @@ TEST_F(SceneConstruction, CursorCentredBeforeItIsHidden)
 // The cube mesh: 24 vertices, six faces of four, each on its face plane with
 // the outward normal, wound counter-clockwise from outside, the whole texture
 // once and unmirrored seen from outside.
-TEST_F(SceneConstruction, CubeMeshFacesAreConsistent)
-{
+TEST_F(SceneConstruction, CubeMeshFacesAreConsistent) {
     WriteDataFiles();
     BuildScene();
     ASSERT_FALSE(device->vertexBuffers.empty());
@@ -173,8 +166,7 @@ TEST_F(SceneConstruction, CubeMeshFacesAreConsistent)
     }
 }
 
-TEST_F(SceneConstruction, ProjectionFromClientRectInWindowFromSettingsInFullScreen)
-{
+TEST_F(SceneConstruction, ProjectionFromClientRectInWindowFromSettingsInFullScreen) {
     const float s = 2.4142136f;
     const struct {
         const char* name;
@@ -206,8 +198,7 @@ TEST_F(SceneConstruction, ProjectionFromClientRectInWindowFromSettingsInFullScre
     }
 }
 
-TEST_F(SceneConstruction, ResizeChangesTheAspectOnlyAndHeightZeroDoesNotTrap)
-{
+TEST_F(SceneConstruction, ResizeChangesTheAspectOnlyAndHeightZeroDoesNotTrap) {
     WriteDataFiles();
     BuildScene();
     scene->SetPerspective(800, 0);  // minimised: infinite aspect, replaced on restore
@@ -229,8 +220,7 @@ struct FailureCase {
     bool fontMade;
 };
 
-TEST_F(SceneConstruction, FailuresRaiseTheFlagSkipTheRestAndReleaseEverything)
-{
+TEST_F(SceneConstruction, FailuresRaiseTheFlagSkipTheRestAndReleaseEverything) {
     const FailureCase cases[] = {
         {"all present", true, true, 0, 0, 0, true, 2, true},
         {"cube buffer not created", true, true, 1, 0, 0, false, 0, false},
@@ -274,8 +264,7 @@ TEST_F(SceneConstruction, FailuresRaiseTheFlagSkipTheRestAndReleaseEverything)
     }
 }
 
-TEST_F(SceneConstruction, FlagStaysRaisedAndRebuildsHideTheCursorOnce)
-{
+TEST_F(SceneConstruction, FlagStaysRaisedAndRebuildsHideTheCursorOnce) {
     WriteDataFiles();
     for (int i = 0; i < 3; ++i) {
         BuildScene();

@@ -9,8 +9,7 @@
 #include "globals/globals.h"
 #include "tests/support/image_fixtures.h"
 
-void SceneTest::SetUp()
-{
+void SceneTest::SetUp() {
     ResetWin32();
     std::memset(&g_keys, 0, sizeof g_keys);
     g_config = AppConfig{800, 600, 32, false, 0, 0};
@@ -22,8 +21,7 @@ void SceneTest::SetUp()
     g_device = device;
 }
 
-void SceneTest::ResetWin32()
-{
+void SceneTest::ResetWin32() {
     ResetFakeWin32();
     // A window of 800 x 600 client pixels; the clocks stand still until a test moves them.
     g_fake.window = reinterpret_cast<HWND>(0x10010);
@@ -34,8 +32,7 @@ void SceneTest::ResetWin32()
     g_hwnd = g_fake.window;
 }
 
-void SceneTest::TearDown()
-{
+void SceneTest::TearDown() {
     DestroyScene();
     g_device = nullptr;
     if (device) {
@@ -44,8 +41,7 @@ void SceneTest::TearDown()
     }
 }
 
-void SceneTest::WriteDataFiles(bool font, bool texture)
-{
+void SceneTest::WriteDataFiles(bool font, bool texture) {
     ASSERT_EQ(0, mkdir("data", 0755)) << "expected to create data/ in " << workDir.Path();
     if (font) {
         ASSERT_TRUE(WriteWholeFile("data/font.bmp", SolidBmp(32, 32, 0xFFFFFF)));
@@ -55,20 +51,17 @@ void SceneTest::WriteDataFiles(bool font, bool texture)
     }
 }
 
-Scene* SceneTest::BuildScene()
-{
+Scene* SceneTest::BuildScene() {
     scene = new Scene();
     return scene;
 }
 
-void SceneTest::DestroyScene()
-{
+void SceneTest::DestroyScene() {
     delete scene;
     scene = nullptr;
 }
 
-void SceneTest::ClearLogs()
-{
+void SceneTest::ClearLogs() {
     device->log.clear();
     device->worldHistory.clear();
     device->drawCount = 0;

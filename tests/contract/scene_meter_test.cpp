@@ -14,36 +14,43 @@ struct Checkpoint {
 
 struct MeterCase {
     const char* name;
-    bool counter;        // performance counter, else the millisecond clock
-    int64_t frequency;   // counter ticks per second
+    bool counter;                // performance counter, else the millisecond clock
+    int64_t frequency;           // counter ticks per second
     std::vector<int64_t> ticks;  // each frame's duration in clock ticks
     std::vector<Checkpoint> checks;
 };
 
 using SceneMeter = SceneTest;
 
-TEST_F(SceneMeter, FrameSequencesGiveTheDisplayedRate)
-{
+TEST_F(SceneMeter, FrameSequencesGiveTheDisplayedRate) {
     const std::vector<int64_t> fifteen(15, 15000);
     std::vector<int64_t> zeroThen21(5, 0);
     zeroThen21.insert(zeroThen21.end(), 10, 21);
     const MeterCase cases[] = {
-        {"frames of 0.015 s average over 14 frames", true, 1000000, fifteen,
+        {"frames of 0.015 s average over 14 frames",
+         true,
+         1000000,
+         fifteen,
          {{1, 0, 1, 0.015f}, {13, 0, 13, 0.195f}, {14, 14 / 0.21f, 0, 0}, {15, 14 / 0.21f, 1, 0.015f}}},
-        {"a 0.05 s frame shows 20 at once and empties the window", true, 1000000,
+        {"a 0.05 s frame shows 20 at once and empties the window",
+         true,
+         1000000,
          {15000, 15000, 15000, 50000, 15000},
          {{3, 0, 3, 0.045f}, {4, 20, 0, 0}, {5, 20, 1, 0.015f}}},
-        {"exactly 0.04 s is averaged, more is shown", true, 25, {1, 2},
-         {{1, 0, 1, 0.04f}, {2, 12.5f, 0, 0}}},
-        {"0 ms frames count as frames without time", false, 1000, zeroThen21,
+        {"exactly 0.04 s is averaged, more is shown", true, 25, {1, 2}, {{1, 0, 1, 0.04f}, {2, 12.5f, 0, 0}}},
+        {"0 ms frames count as frames without time",
+         false,
+         1000,
+         zeroThen21,
          {{5, 0, 5, 0}, {14, 0, 14, 0.189f}, {15, 15 / 0.21f, 0, 0}}},
         // 2^26 ticks a second: every sum here is exact in float, and six frames
         // make exactly the float 0.2, which is not more than 0.2.
-        {"a window of exactly 0.2 s waits for one more frame", true, 67108864,
+        {"a window of exactly 0.2 s waits for one more frame",
+         true,
+         67108864,
          {2236962, 2236962, 2236962, 2236962, 2236962, 2236963, 2236962},
          {{6, 0, 6, 0.2f}, {7, 7 / (15658735 / 67108864.0f), 0, 0}}},
-        {"a two-minute pause is one slow frame", true, 1000000, {15000, 120000000},
-         {{2, 1 / 120.0f, 0, 0}}},
+        {"a two-minute pause is one slow frame", true, 1000000, {15000, 120000000}, {{2, 1 / 120.0f, 0, 0}}},
     };
     WriteDataFiles();
     for (const MeterCase& c : cases) {
@@ -79,8 +86,7 @@ TEST_F(SceneMeter, FrameSequencesGiveTheDisplayedRate)
     }
 }
 
-TEST_F(SceneMeter, ExactlyPointZeroFourIsAFloatFrame)
-{
+TEST_F(SceneMeter, ExactlyPointZeroFourIsAFloatFrame) {
     // Guards the case above: one tick at 25 Hz is the float 0.04 itself.
     WriteDataFiles();
     g_fake.frequency = 25;

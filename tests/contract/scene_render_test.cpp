@@ -16,8 +16,7 @@ const int kKeyL = 0x4C, kKeyP = 0x50, kKeyT = 0x54, kKeyF = 0x46, kKeyH = 0x48;
 
 class SceneRender : public SceneTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SceneTest::SetUp();
         WriteDataFiles();
         BuildScene();
@@ -28,8 +27,7 @@ protected:
     }
 
     // One frame with exactly these keys held.
-    void Frame(std::initializer_list<int> keys)
-    {
+    void Frame(std::initializer_list<int> keys) {
         std::memset(&g_keys, 0, sizeof g_keys);
         for (int key : keys) {
             g_keys.key[key] = 1;
@@ -39,8 +37,7 @@ protected:
     }
 
     // The calls between BeginScene and the stream source: the key-chosen states.
-    std::vector<std::string> StateSection() const
-    {
+    std::vector<std::string> StateSection() const {
         std::vector<std::string> section;
         bool in = false;
         for (const std::string& line : device->log) {
@@ -56,8 +53,7 @@ protected:
     }
 
     // The calls after the cubes: from the fog-off state to the end of the frame.
-    std::vector<std::string> AfterCubes() const
-    {
+    std::vector<std::string> AfterCubes() const {
         std::vector<std::string> rest;
         bool in = false;
         for (const std::string& line : device->log) {
@@ -69,8 +65,7 @@ protected:
         return rest;
     }
 
-    int OverlayDraws() const
-    {
+    int OverlayDraws() const {
         int n = 0;
         for (const std::string& line : AfterCubes()) {
             n += line.rfind("DrawPrimitive", 0) == 0;
@@ -78,8 +73,7 @@ protected:
         return n;
     }
 
-    std::vector<std::string> Textured() const
-    {
+    std::vector<std::string> Textured() const {
         return {"SetTextureStageState 0 COLOROP D3DTOP_MODULATE", "SetTextureStageState 0 COLORARG1 D3DTA_TEXTURE",
                 "SetTextureStageState 0 COLORARG2 D3DTA_CURRENT", "SetTexture 0 " + sceneTex};
     }
@@ -87,8 +81,7 @@ protected:
     std::string sceneTex, fontTex, cubeVb;
 };
 
-TEST_F(SceneRender, StepsInOrder)
-{
+TEST_F(SceneRender, StepsInOrder) {
     Frame({});
     const std::vector<std::string>& log = device->log;
     std::vector<std::string> expected = {"Clear 0 D3DCLEAR_TARGET|D3DCLEAR_ZBUFFER 0xFF808080 1 0", "BeginScene",
@@ -146,8 +139,7 @@ struct StateCase {
     int fogModeAfter;
 };
 
-TEST_F(SceneRender, HeldKeysChooseTheFrameStates)
-{
+TEST_F(SceneRender, HeldKeysChooseTheFrameStates) {
     const std::vector<std::string> lit = {"SetRenderState LIGHTING TRUE"}, unlit = {"SetRenderState LIGHTING FALSE"};
     const std::vector<std::string> solid = {"SetRenderState FILLMODE D3DFILL_SOLID"},
                                    wire = {"SetRenderState FILLMODE D3DFILL_WIREFRAME"};
@@ -201,8 +193,7 @@ TEST_F(SceneRender, HeldKeysChooseTheFrameStates)
     }
 }
 
-TEST_F(SceneRender, CtrlLSwitchesTheLanguageOnceAndDrawsUnlit)
-{
+TEST_F(SceneRender, CtrlLSwitchesTheLanguageOnceAndDrawsUnlit) {
     Frame({VK_CONTROL, kKeyL});
     EXPECT_EQ(0, g_english);
     EXPECT_EQ(0, g_keys.key[kKeyL]) << "the L entry is cleared when used";
@@ -223,8 +214,7 @@ TEST_F(SceneRender, CtrlLSwitchesTheLanguageOnceAndDrawsUnlit)
     EXPECT_EQ("SetRenderState LIGHTING TRUE", StateSection()[0]);
 }
 
-TEST_F(SceneRender, HelpWhileHHeldInTheFramesLanguage)
-{
+TEST_F(SceneRender, HelpWhileHHeldInTheFramesLanguage) {
     Frame({});
     const int rateOnly = OverlayDraws();
     Frame({kKeyH});
@@ -245,15 +235,13 @@ TEST_F(SceneRender, HelpWhileHHeldInTheFramesLanguage)
 
 // World = Ry(a) . T(x, y, z) . View for each cell, in loop order: x outermost
 // from -6, then y from -2, z innermost from -4 toward -32.
-void CellOf(int index, float* x, float* y, float* z)
-{
+void CellOf(int index, float* x, float* y, float* z) {
     *x = -6.0f + 4.0f * float(index / 16);
     *y = -2.0f + 4.0f * float(index / 8 % 2);
     *z = -4.0f - 4.0f * float(index % 8);
 }
 
-TEST_F(SceneRender, WorldMatricesFromTheStartPoseInLoopOrder)
-{
+TEST_F(SceneRender, WorldMatricesFromTheStartPoseInLoopOrder) {
     g_spinAngle = 29.55f;  // becomes 30 with the first frame's 0.005 s
     Frame({});
     ASSERT_GE(device->worldHistory.size(), 64u);
@@ -276,8 +264,7 @@ TEST_F(SceneRender, WorldMatricesFromTheStartPoseInLoopOrder)
     EXPECT_EQ(384, device->drawCount - OverlayDraws());
 }
 
-TEST_F(SceneRender, WorldMatricesFoldInTheCameraAndTheSpin)
-{
+TEST_F(SceneRender, WorldMatricesFoldInTheCameraAndTheSpin) {
     scene->pitch = 20;
     scene->yaw = 30;
     scene->position[0] = 1;
@@ -291,13 +278,11 @@ TEST_F(SceneRender, WorldMatricesFoldInTheCameraAndTheSpin)
     for (int i = 0; i < 64; ++i) {
         float x, y, z;
         CellOf(i, &x, &y, &z);
-        const D3DMATRIX want =
-            MatrixMultiply(MatrixMultiply(MatrixRotationY(a), MatrixTranslation(x, y, z)), view);
+        const D3DMATRIX want = MatrixMultiply(MatrixMultiply(MatrixRotationY(a), MatrixTranslation(x, y, z)), view);
         const D3DMATRIX& got = device->worldHistory[i];
         for (int r = 0; r < 4; ++r) {
             for (int k = 0; k < 4; ++k) {
-                EXPECT_NEAR(want.m[r][k], got.m[r][k], 2e-5) << "cube " << i << " row " << r + 1 << " column "
-                                                             << k + 1;
+                EXPECT_NEAR(want.m[r][k], got.m[r][k], 2e-5) << "cube " << i << " row " << r + 1 << " column " << k + 1;
             }
         }
     }
@@ -306,8 +291,7 @@ TEST_F(SceneRender, WorldMatricesFoldInTheCameraAndTheSpin)
     EXPECT_EQ(0, std::memcmp(&identity, &device->view, sizeof identity)) << "the device's view stays the identity";
 }
 
-TEST_F(SceneRender, SpinAdvancesByThePreviousFramesTime)
-{
+TEST_F(SceneRender, SpinAdvancesByThePreviousFramesTime) {
     g_fake.counter += 100000;  // this frame lasts 0.1 s
     Frame({});
     EXPECT_NEAR(0.45f, g_spinAngle, 1e-6) << "the first frame turns by 0.005 s x 90";
@@ -318,8 +302,7 @@ TEST_F(SceneRender, SpinAdvancesByThePreviousFramesTime)
     EXPECT_NEAR(std::sin(9.45f * kDegToRad), device->worldHistory[0]._13, 1e-6);
 }
 
-TEST_F(SceneRender, ScreenshotEveryFrameWhileF12IsHeld)
-{
+TEST_F(SceneRender, ScreenshotEveryFrameWhileF12IsHeld) {
     for (int i = 0; i < 3; ++i) {
         Frame({VK_F12});
         EXPECT_EQ(1, g_keys.key[VK_F12]) << "the F12 entry stays set";
@@ -338,8 +321,7 @@ TEST_F(SceneRender, ScreenshotEveryFrameWhileF12IsHeld)
     EXPECT_FALSE(FileExists("screen003.bmp"));
 }
 
-TEST_F(SceneRender, NoDeviceNoFrame)
-{
+TEST_F(SceneRender, NoDeviceNoFrame) {
     const float spin = g_spinAngle;
     g_device = nullptr;
     std::memset(&g_keys, 0, sizeof g_keys);

@@ -16,20 +16,17 @@
 
 namespace {
 
-uint32_t Read32(const std::vector<uint8_t>& b, size_t at)
-{
+uint32_t Read32(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
-void Touch(const char* name)
-{
+void Touch(const char* name) {
     FILE* f = std::fopen(name, "wb");
     ASSERT_NE(nullptr, f) << name;
     std::fclose(f);
 }
 
-std::string Name(int n)
-{
+std::string Name(int n) {
     char name[16];
     std::snprintf(name, sizeof name, "screen%03d.bmp", n);
     return name;
@@ -37,8 +34,7 @@ std::string Name(int n)
 
 class ScreenshotSave : public SceneTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SceneTest::SetUp();
         WriteDataFiles();
         BuildScene();
@@ -49,8 +45,7 @@ protected:
     int liveBefore = 0;
 };
 
-TEST_F(ScreenshotSave, WritesTheFrontBufferBottomUpAsBgr)
-{
+TEST_F(ScreenshotSave, WritesTheFrontBufferBottomUpAsBgr) {
     // 5 x 3, S = 16 (one zero byte per row), surface rows 8 bytes wider than 4 x W.
     const int w = 5, h = 3;
     device->displayMode.Width = w;
@@ -93,8 +88,7 @@ TEST_F(ScreenshotSave, WritesTheFrontBufferBottomUpAsBgr)
     }
 }
 
-TEST_F(ScreenshotSave, DisplaySizesGiveTheirFileSizes)
-{
+TEST_F(ScreenshotSave, DisplaySizesGiveTheirFileSizes) {
     const struct {
         UINT width, height;
         size_t bytes;
@@ -126,8 +120,7 @@ TEST_F(ScreenshotSave, DisplaySizesGiveTheirFileSizes)
     }
 }
 
-TEST_F(ScreenshotSave, TakesTheFirstFreeNumber)
-{
+TEST_F(ScreenshotSave, TakesTheFirstFreeNumber) {
     device->displayMode.Width = 4;
     device->displayMode.Height = 2;
     for (int n : {0, 1, 2, 3, 4, 6}) {
@@ -140,8 +133,7 @@ TEST_F(ScreenshotSave, TakesTheFirstFreeNumber)
     EXPECT_EQ(0u, ReadWholeFile("screen006.bmp").size()) << "an existing file was overwritten";
 }
 
-TEST_F(ScreenshotSave, AllNamesTakenOverwritesTheLast)
-{
+TEST_F(ScreenshotSave, AllNamesTakenOverwritesTheLast) {
     device->displayMode.Width = 4;
     device->displayMode.Height = 2;
     for (int n = 0; n <= 998; ++n) {
@@ -157,8 +149,7 @@ TEST_F(ScreenshotSave, AllNamesTakenOverwritesTheLast)
     EXPECT_FALSE(FileExists("screen999.bmp"));
 }
 
-TEST_F(ScreenshotSave, NamesTakenByAnythingAreSkippedWithoutOpeningThem)
-{
+TEST_F(ScreenshotSave, NamesTakenByAnythingAreSkippedWithoutOpeningThem) {
     device->displayMode.Width = 4;
     device->displayMode.Height = 2;
     // Opening a FIFO without a writer would block for good; a dangling link, a
@@ -178,8 +169,7 @@ TEST_F(ScreenshotSave, NamesTakenByAnythingAreSkippedWithoutOpeningThem)
     EXPECT_FALSE(FileExists("elsewhere")) << "nothing is written through the link";
 }
 
-TEST_F(ScreenshotSave, EmptyDirectoryStartsAtZero)
-{
+TEST_F(ScreenshotSave, EmptyDirectoryStartsAtZero) {
     char name[16];
     std::memset(name, 'x', sizeof name);
     ChooseScreenshotName(name);
@@ -192,14 +182,22 @@ struct FailureCase {
     std::vector<std::string> log;
 };
 
-TEST_F(ScreenshotSave, FailuresReleaseWhatWasMadeAndWriteNothing)
-{
+TEST_F(ScreenshotSave, FailuresReleaseWhatWasMadeAndWriteNothing) {
     const FailureCase cases[] = {
-        {"image surface not created", true, false, false,
+        {"image surface not created",
+         true,
+         false,
+         false,
          {"GetDisplayMode", "CreateImageSurface 800 600 D3DFMT_A8R8G8B8"}},
-        {"front buffer not copied", false, true, false,
+        {"front buffer not copied",
+         false,
+         true,
+         false,
          {"GetDisplayMode", "CreateImageSurface 800 600 D3DFMT_A8R8G8B8", "GetFrontBuffer", "Release surf1"}},
-        {"lock refused", false, false, true,
+        {"lock refused",
+         false,
+         false,
+         true,
          {"GetDisplayMode", "CreateImageSurface 800 600 D3DFMT_A8R8G8B8", "GetFrontBuffer",
           "LockRect surf1 D3DLOCK_READONLY", "Release surf1"}},
     };
@@ -228,23 +226,20 @@ public:
     int locks = 0, unlocks = 0, refs = 1;
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override { return --refs; }
-    HRESULT GetDesc(D3DSURFACE_DESC* desc) override
-    {
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override {
         std::memset(desc, 0, sizeof *desc);
         desc->Format = D3DFMT_A8R8G8B8;
         desc->Width = width;
         desc->Height = height;
         return D3D_OK;
     }
-    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) override
-    {
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) override {
         ++locks;
         locked->Pitch = 64;
         locked->pBits = pixels.data();
         return D3D_OK;
     }
-    HRESULT UnlockRect() override
-    {
+    HRESULT UnlockRect() override {
         ++unlocks;
         return D3D_OK;
     }
@@ -253,8 +248,7 @@ public:
 class LyingDevice : public RecordingDevice {
 public:
     LyingSurface surface;
-    HRESULT CreateImageSurface(UINT, UINT, D3DFORMAT, IDirect3DSurface8** out) override
-    {
+    HRESULT CreateImageSurface(UINT, UINT, D3DFORMAT, IDirect3DSurface8** out) override {
         ++surface.refs;
         *out = &surface;
         return D3D_OK;
@@ -262,11 +256,8 @@ public:
     HRESULT GetFrontBuffer(IDirect3DSurface8*) override { return D3D_OK; }
 };
 
-TEST_F(ScreenshotSave, SizesTheHeadersCannotHoldAreRefused)
-{
-    const struct {
-        UINT width, height;
-    } cases[] = {{0, 600}, {16, 0}, {0, 0}, {70000, 70000}, {0x80000000u, 1}};
+TEST_F(ScreenshotSave, SizesTheHeadersCannotHoldAreRefused) {
+    const struct { UINT width, height; } cases[] = {{0, 600}, {16, 0}, {0, 0}, {70000, 70000}, {0x80000000u, 1}};
     LyingDevice lying;
     g_device = &lying;
     for (const auto& c : cases) {
@@ -293,8 +284,7 @@ TEST_F(ScreenshotSave, SizesTheHeadersCannotHoldAreRefused)
     g_device = device;
 }
 
-TEST_F(ScreenshotSave, OutputThatCannotBeOpenedIsSkipped)
-{
+TEST_F(ScreenshotSave, OutputThatCannotBeOpenedIsSkipped) {
     device->displayMode.Width = 4;
     device->displayMode.Height = 2;
     for (int n = 0; n < 998; ++n) {
@@ -309,8 +299,7 @@ TEST_F(ScreenshotSave, OutputThatCannotBeOpenedIsSkipped)
     EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
-TEST_F(ScreenshotSave, ALinkAtTheLastNameIsReplacedNotFollowed)
-{
+TEST_F(ScreenshotSave, ALinkAtTheLastNameIsReplacedNotFollowed) {
     device->displayMode.Width = 4;
     device->displayMode.Height = 2;
     for (int n = 0; n < 998; ++n) {
@@ -329,8 +318,7 @@ TEST_F(ScreenshotSave, ALinkAtTheLastNameIsReplacedNotFollowed)
 // A file-size limit makes the pixel write fail part-way, as a full disk would.
 class WriteLimit {
 public:
-    explicit WriteLimit(rlim_t bytes)
-    {
+    explicit WriteLimit(rlim_t bytes) {
         struct sigaction ignore = {};
         ignore.sa_handler = SIG_IGN;
         sigaction(SIGXFSZ, &ignore, &previousAction);
@@ -339,8 +327,7 @@ public:
         small.rlim_cur = bytes;
         EXPECT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
     }
-    ~WriteLimit()
-    {
+    ~WriteLimit() {
         setrlimit(RLIMIT_FSIZE, &previousLimit);
         sigaction(SIGXFSZ, &previousAction, nullptr);
     }
@@ -350,8 +337,7 @@ private:
     struct rlimit previousLimit = {};
 };
 
-TEST_F(ScreenshotSave, AFailedWriteKeepsTheFileAlreadyThere)
-{
+TEST_F(ScreenshotSave, AFailedWriteKeepsTheFileAlreadyThere) {
     for (int n = 0; n < 998; ++n) {
         Touch(Name(n).c_str());
     }
@@ -371,8 +357,7 @@ TEST_F(ScreenshotSave, AFailedWriteKeepsTheFileAlreadyThere)
     EXPECT_EQ(0, strays) << "the half-written file beside it was removed";
 }
 
-TEST_F(ScreenshotSave, ShortWriteLeavesNoFileAndKeepsTheNumberFree)
-{
+TEST_F(ScreenshotSave, ShortWriteLeavesNoFileAndKeepsTheNumberFree) {
     bool leftBehind;
     {
         WriteLimit limit(100000);

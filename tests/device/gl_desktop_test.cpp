@@ -63,8 +63,7 @@ protected:
     // Starts Xvfb on a display it picks; its name (":N"), or empty.
     static std::string StartServer() {
         int fds[2];
-        if (pipe(fds) != 0)
-            return "";
+        if (pipe(fds) != 0) return "";
         server = fork();
         if (server == 0) {
             close(fds[0]);
@@ -82,8 +81,7 @@ protected:
     }
 
     static void TearDownTestSuite() {
-        if (display)
-            XCloseDisplay(display);
+        if (display) XCloseDisplay(display);
         if (server > 0) {
             kill(server, SIGTERM);
             waitpid(server, nullptr, 0);
@@ -100,8 +98,7 @@ Display* GlDesktop::display = nullptr;
 void Pump() {
     MSG msg;
     for (int i = 0; i < 20; ++i) {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
         usleep(10000);
     }
 }
@@ -122,10 +119,9 @@ struct DeviceOnWindow {
         wc.lpfnWndProc = DefWindowProcA;
         wc.hInstance = instance;
         wc.lpszClassName = "GlDirect";
-        if (!RegisterClassExA(&wc))
-            return false;
-        hwnd = CreateWindowExA(0, "GlDirect", "gl", WS_POPUP | (shown ? WS_VISIBLE : 0), kX, kY, width, height,
-                               nullptr, nullptr, instance, nullptr);
+        if (!RegisterClassExA(&wc)) return false;
+        hwnd = CreateWindowExA(0, "GlDirect", "gl", WS_POPUP | (shown ? WS_VISIBLE : 0), kX, kY, width, height, nullptr,
+                               nullptr, instance, nullptr);
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
         return hwnd && d3d && d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop) == D3D_OK;
     }
@@ -156,7 +152,8 @@ struct DeviceOnWindow {
         if (device->GetDisplayMode(&mode) != D3D_OK ||
             device->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, &surface) != D3D_OK)
             return pixels;
-        if (device->GetFrontBuffer(surface) == D3D_OK && surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+        if (device->GetFrontBuffer(surface) == D3D_OK &&
+            surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
             pixels.resize((size_t)mode.Width * mode.Height);
             for (UINT y = 0; y < mode.Height; ++y)
                 memcpy(&pixels[(size_t)y * mode.Width], static_cast<BYTE*>(locked.pBits) + (size_t)y * locked.Pitch,
@@ -174,8 +171,7 @@ struct DeviceOnWindow {
         if (d3d) {
             EXPECT_EQ(0u, d3d->Release());
         }
-        if (hwnd)
-            DestroyWindow(hwnd);
+        if (hwnd) DestroyWindow(hwnd);
         UnregisterClassA("GlDirect", instance);
     }
 };
@@ -211,8 +207,8 @@ TEST_F(GlDesktop, DirectPathWindowFramebufferHasTheRequestedBits) {
         EXPECT_EQ(c.depth, depth);
         EXPECT_EQ(c.stencil, stencil);
         // What the device clears and presents is what the window shows.
-        s.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | (c.stencil ? D3DCLEAR_STENCIL : 0),
-                        0xFF336699, 1, 0);
+        s.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | (c.stencil ? D3DCLEAR_STENCIL : 0), 0xFF336699,
+                        1, 0);
         s.device->Present(nullptr, nullptr, nullptr, nullptr);
         int width = 0;
         std::vector<DWORD> front = s.Front(&width);
@@ -256,9 +252,9 @@ TEST_F(GlDesktop, FrontBufferOnEachPathIsTheLastPresentedFrame) {
             XSetWindowAttributes attributes = {};
             attributes.background_pixel = kCover;
             attributes.override_redirect = True;
-            cover = XCreateWindow(display, DefaultRootWindow(display), kCoverX, kCoverY, kWidth, kHeight, 0,
-                                  CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect,
-                                  &attributes);
+            cover =
+                XCreateWindow(display, DefaultRootWindow(display), kCoverX, kCoverY, kWidth, kHeight, 0, CopyFromParent,
+                              InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
             XMapRaised(display, cover);
             XSync(display, False);
         }
@@ -364,8 +360,7 @@ TEST_F(GlDesktop, FullScreenInAnExactModeIsDirectAndScaledIsCopied) {
         EXPECT_EQ(0xFFFF0000u, front[(size_t)(kScreenHeight / 2) * width + kScreenWidth / 2]) << "the frame";
         EXPECT_EQ(0xFFFF0000u, front[(size_t)(kScreenHeight / 2) * width + 2]) << "the frame at the left edge";
         DWORD corner = front[2 * (size_t)width + 2];
-        EXPECT_EQ(c.width == (UINT)kScreenWidth && c.height == (UINT)kScreenHeight ? 0xFFFF0000u : 0xFF000000u,
-                  corner)
+        EXPECT_EQ(c.width == (UINT)kScreenWidth && c.height == (UINT)kScreenHeight ? 0xFFFF0000u : 0xFF000000u, corner)
             << "the top-left corner: the frame, or a black bar";
     }
     EXPECT_EQ(errorsBefore, GlErrorCount()) << "OpenGL reported errors";
@@ -381,8 +376,8 @@ TEST_F(GlDesktop, FrontBufferShowsTheDesktopAroundThePresentedFrame) {
     wc.hInstance = instance;
     wc.lpszClassName = "GlDesktop";
     ASSERT_NE(0, RegisterClassExA(&wc));
-    HWND hwnd = CreateWindowExA(0, "GlDesktop", "gl", WS_POPUP | WS_VISIBLE, kX, kY, kWidth, kHeight, nullptr,
-                                nullptr, instance, nullptr);
+    HWND hwnd = CreateWindowExA(0, "GlDesktop", "gl", WS_POPUP | WS_VISIBLE, kX, kY, kWidth, kHeight, nullptr, nullptr,
+                                instance, nullptr);
     ASSERT_NE(nullptr, hwnd);
     ShowWindow(hwnd, SW_SHOW);
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
@@ -396,12 +391,12 @@ TEST_F(GlDesktop, FrontBufferShowsTheDesktopAroundThePresentedFrame) {
     p.hDeviceWindow = hwnd;
     p.Windowed = TRUE;
     IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(D3D_OK, d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
-                                        D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device));
+    ASSERT_EQ(D3D_OK, d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                        &p, &device));
     Pump();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1, 0);
     device->Present(nullptr, nullptr, nullptr, nullptr);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1, 0); // not presented
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1, 0);  // not presented
     Pump();
 
     D3DDISPLAYMODE mode = {};
@@ -439,4 +434,4 @@ TEST_F(GlDesktop, FrontBufferShowsTheDesktopAroundThePresentedFrame) {
     EXPECT_EQ(errorsBefore, GlErrorCount()) << "OpenGL reported errors";
 }
 
-} // namespace
+}  // namespace

@@ -28,9 +28,7 @@ struct Vertex {
 };
 const DWORD kFullFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-inline Rgb Channels(DWORD argb) {
-    return {(int)((argb >> 16) & 0xFF), (int)((argb >> 8) & 0xFF), (int)(argb & 0xFF)};
-}
+inline Rgb Channels(DWORD argb) { return {(int)((argb >> 16) & 0xFF), (int)((argb >> 8) & 0xFF), (int)(argb & 0xFF)}; }
 
 inline bool Near(Rgb got, Rgb expected, int tolerance) {
     return std::abs(got.r - expected.r) <= tolerance && std::abs(got.g - expected.g) <= tolerance &&
@@ -74,8 +72,7 @@ inline D3DMATRIX Identity() {
 
 // A window's presentation parameters: one back buffer of that size and
 // format, discard, a depth buffer unless depth is D3DFMT_UNKNOWN.
-inline D3DPRESENT_PARAMETERS WindowedParameters(HWND hwnd, UINT width, UINT height, D3DFORMAT format,
-                                                D3DFORMAT depth) {
+inline D3DPRESENT_PARAMETERS WindowedParameters(HWND hwnd, UINT width, UINT height, D3DFORMAT format, D3DFORMAT depth) {
     D3DPRESENT_PARAMETERS p = {};
     p.BackBufferWidth = width;
     p.BackBufferHeight = height;
@@ -95,7 +92,7 @@ protected:
     static constexpr int kWindowX = 40, kWindowY = 30;
 
     void SetUp() override {
-        g_glCheck = true; // glGetError after every GL batch, counted below
+        g_glCheck = true;  // glGetError after every GL batch, counted below
         instance = GetModuleHandleA(nullptr);
         WNDCLASSEXA wc = {};
         wc.cbSize = sizeof wc;
@@ -122,8 +119,7 @@ protected:
             EXPECT_EQ(0u, d3d->Release());
         }
         d3d = nullptr;
-        if (hwnd)
-            DestroyWindow(hwnd);
+        if (hwnd) DestroyWindow(hwnd);
         UnregisterClassA("GlDeviceTest", instance);
         EXPECT_EQ(errorsBefore, GlErrorCount()) << "OpenGL reported errors";
     }
@@ -188,12 +184,9 @@ protected:
         for (UINT i = 0; i < count; ++i) {
             const Vertex& v = vertices[i];
             Append(out, &v.x, 12);
-            if (fvf & D3DFVF_NORMAL)
-                Append(out, &v.nx, 12);
-            if (fvf & D3DFVF_DIFFUSE)
-                Append(out, &v.diffuse, 4);
-            if (fvf & D3DFVF_TEX1)
-                Append(out, &v.u, 8);
+            if (fvf & D3DFVF_NORMAL) Append(out, &v.nx, 12);
+            if (fvf & D3DFVF_DIFFUSE) Append(out, &v.diffuse, 4);
+            if (fvf & D3DFVF_TEX1) Append(out, &v.u, 8);
         }
         return count ? (UINT)(out->size() / count) : 0;
     }
@@ -238,10 +231,9 @@ protected:
         Rgb first = {0, 0, 0};
         for (int y = margin; y < readHeight - margin; ++y)
             for (int x = margin; x < readWidth - margin; ++x)
-                if (!Near(At(x, y), expected, tolerance) && wrong++ == 0)
-                    first = At(x, y);
-        EXPECT_EQ(0, wrong) << "expected " << Describe(expected) << " +-" << tolerance << ", got "
-                            << Describe(first) << " (and " << wrong - 1 << " more pixels off)";
+                if (!Near(At(x, y), expected, tolerance) && wrong++ == 0) first = At(x, y);
+        EXPECT_EQ(0, wrong) << "expected " << Describe(expected) << " +-" << tolerance << ", got " << Describe(first)
+                            << " (and " << wrong - 1 << " more pixels off)";
     }
 
     // Copies the front buffer into a display-sized surface, as a screenshot does.
@@ -255,8 +247,7 @@ protected:
         ASSERT_EQ(D3D_OK, surface->LockRect(&locked, nullptr, D3DLOCK_READONLY));
         *width = (int)mode.Width;
         *height = (int)mode.Height;
-        if (pitch)
-            *pitch = (UINT)locked.Pitch;
+        if (pitch) *pitch = (UINT)locked.Pitch;
         out->resize((size_t)mode.Width * mode.Height);
         for (UINT y = 0; y < mode.Height; ++y)
             memcpy(&(*out)[(size_t)y * mode.Width], static_cast<BYTE*>(locked.pBits) + (size_t)y * locked.Pitch,
@@ -281,4 +272,4 @@ inline DWORD FloatState(float f) {
     return bits;
 }
 
-} // namespace gltest
+}  // namespace gltest

@@ -97,9 +97,8 @@ TEST_F(GlPresent, RefusedParametersFailAndLeaveNothingBehind) {
                                 &device),
               0);
     good.hDeviceWindow = nullptr;
-    EXPECT_EQ(D3DERR_INVALIDCALL,
-              d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                &good, &device));
+    EXPECT_EQ(D3DERR_INVALIDCALL, d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                                    D3DCREATE_HARDWARE_VERTEXPROCESSING, &good, &device));
     // The window is as good as new.
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
 }
@@ -152,7 +151,7 @@ TEST_F(GlPresent, FrontBufferIsTheLastPresentedFrameWhereTheWindowIs) {
 
     ClearTo(0xFFFF0000);
     device->Present(nullptr, nullptr, nullptr, nullptr);
-    ClearTo(0xFF00FF00); // being drawn, not shown
+    ClearTo(0xFF00FF00);  // being drawn, not shown
     ReadFront(&front, &width, &height);
     auto at = [&](int x, int y) { return Channels(front[(size_t)y * width + x]); };
     EXPECT_EQ(Describe({255, 0, 0}), Describe(at(kWindowX, kWindowY))) << "client area's top-left pixel";
@@ -289,5 +288,5 @@ TEST(GlNoDisplay, DriversThatShowNothingAreTakenOnlyWhenNamed) {
         ::testing::ExitedWithCode(0), "");
 }
 
-} // namespace
-} // namespace gltest
+}  // namespace
+}  // namespace gltest

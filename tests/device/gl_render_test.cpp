@@ -36,10 +36,9 @@ TEST_F(GlRender, TableFogFollowsTheThreeEquationsOnViewDepth) {
         DWORD mode;
         float depth;
     } cases[] = {
-        {TRUE, D3DFOG_EXP, 2},     {TRUE, D3DFOG_EXP, 10},    {TRUE, D3DFOG_EXP, 40},
-        {TRUE, D3DFOG_EXP2, 5},    {TRUE, D3DFOG_EXP2, 12},   {TRUE, D3DFOG_EXP2, 25},
-        {TRUE, D3DFOG_LINEAR, 5},  {TRUE, D3DFOG_LINEAR, 20}, {TRUE, D3DFOG_LINEAR, 30},
-        {TRUE, D3DFOG_LINEAR, 45}, {TRUE, D3DFOG_NONE, 20},   {FALSE, D3DFOG_EXP, 20},
+        {TRUE, D3DFOG_EXP, 2},     {TRUE, D3DFOG_EXP, 10},    {TRUE, D3DFOG_EXP, 40},   {TRUE, D3DFOG_EXP2, 5},
+        {TRUE, D3DFOG_EXP2, 12},   {TRUE, D3DFOG_EXP2, 25},   {TRUE, D3DFOG_LINEAR, 5}, {TRUE, D3DFOG_LINEAR, 20},
+        {TRUE, D3DFOG_LINEAR, 30}, {TRUE, D3DFOG_LINEAR, 45}, {TRUE, D3DFOG_NONE, 20},  {FALSE, D3DFOG_EXP, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "fog enable " << c.enable << ", mode " << c.mode << ", depth " << c.depth);
@@ -104,12 +103,12 @@ TEST_F(GlRender, DirectionalLightShadesByTheAngleToTheLight) {
     const float kHalf = 0.8660254f;
     struct Case {
         float nx, ny, nz;
-        float cosine; // between the normal and the direction toward the light
+        float cosine;  // between the normal and the direction toward the light
     } cases[] = {
-        {0, 0, -1, 1},         // facing the viewer and the light
-        {1, 0, 0, 0},          // edge-on: ambient only
-        {kHalf, 0, -0.5f, 0.5f}, // 60 degrees
-        {0, 0, 1, 0},          // turned away: no negative light
+        {0, 0, -1, 1},            // facing the viewer and the light
+        {1, 0, 0, 0},             // edge-on: ambient only
+        {kHalf, 0, -0.5f, 0.5f},  // 60 degrees
+        {0, 0, 1, 0},             // turned away: no negative light
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "normal " << c.nx << ", " << c.ny << ", " << c.nz);
@@ -118,8 +117,7 @@ TEST_F(GlRender, DirectionalLightShadesByTheAngleToTheLight) {
         DrawFacingQuad(10, 0, c.nx, c.ny, c.nz, D3DFVF_XYZ | D3DFVF_NORMAL);
         ReadBack();
         int expected[3];
-        for (int i = 0; i < 3; ++i)
-            expected[i] = std::min(255, (int)std::lround(0x20 + 255 * kDiffuse[i] * c.cosine));
+        for (int i = 0; i < 3; ++i) expected[i] = std::min(255, (int)std::lround(0x20 + 255 * kDiffuse[i] * c.cosine));
         ExpectInterior({expected[0], expected[1], expected[2]}, 2);
     }
 }
@@ -182,8 +180,7 @@ TEST_F(GlRender, LitVertexColourIsTheDiffuseMaterialAndDefaultsAreDark) {
 // A texture of one colour in every level.
 IDirect3DTexture8* SolidTexture(IDirect3DDevice8* device, D3DCOLOR color, UINT levels = 1) {
     IDirect3DTexture8* texture = nullptr;
-    if (device->CreateTexture(4, 4, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture) != D3D_OK)
-        return nullptr;
+    if (device->CreateTexture(4, 4, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture) != D3D_OK) return nullptr;
     for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
         D3DSURFACE_DESC desc;
         texture->GetLevelDesc(level, &desc);
@@ -233,7 +230,7 @@ TEST_F(GlRender, TextureStageModulatesSelectsOrIsDisabled) {
 TEST_F(GlRender, AStageWithoutATextureReadsOpaqueWhite) {
     CreateSceneDevice();
     ClearTo(0xFF000000);
-    DrawFacingQuad(10, 0xFF806040); // default stage 0: MODULATE, TEXTURE x CURRENT
+    DrawFacingQuad(10, 0xFF806040);  // default stage 0: MODULATE, TEXTURE x CURRENT
     ReadBack();
     ExpectInterior({0x80, 0x60, 0x40}, 1);
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -250,7 +247,7 @@ TEST_F(GlRender, MissingAlphaChannelsReadAsOpaque) {
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
-    ClearTo(0x00000000); // alpha 0 asked for
+    ClearTo(0x00000000);  // alpha 0 asked for
     DrawFacingQuad(10, 0xFF40C080);
     ReadBack();
     ExpectInterior({0x40, 0xC0, 0x80}, 0);
@@ -292,23 +289,21 @@ TEST_F(GlRender, TextBlendIsSourceTimesInverseDestinationPlusDestinationTimesSou
         ClearTo(D3DCOLOR_ARGB(255, kDest.r, kDest.g, kDest.b));
         DrawFacingQuad(10, D3DCOLOR_ARGB(alpha, kSource.r, kSource.g, kSource.b));
         ReadBack();
-        auto blend = [alpha](int s, int d) {
-            return (int)std::lround(s / 255.0 * (255 - d) + d * alpha / 255.0);
-        };
+        auto blend = [alpha](int s, int d) { return (int)std::lround(s / 255.0 * (255 - d) + d * alpha / 255.0); };
         ExpectInterior({blend(kSource.r, kDest.r), blend(kSource.g, kDest.g), blend(kSource.b, kDest.b)}, 2);
     }
 }
 
 TEST_F(GlRender, DepthTestComparesDepthsWrittenEarlier) {
-    CreateSceneDevice(); // ZFUNC LESS
+    CreateSceneDevice();  // ZFUNC LESS
     ClearTo(0xFF000000);
     DrawFacingQuad(5, 0xFFFF0000);
-    DrawFacingQuad(10, 0xFF00FF00); // behind: hidden
-    DrawFacingQuad(5, 0xFF0000FF);  // equal: LESS fails
+    DrawFacingQuad(10, 0xFF00FF00);  // behind: hidden
+    DrawFacingQuad(5, 0xFF0000FF);   // equal: LESS fails
     ReadBack();
     ExpectInterior({255, 0, 0}, 0);
     device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-    DrawFacingQuad(5, 0xFF0000FF); // equal: LESSEQUAL passes
+    DrawFacingQuad(5, 0xFF0000FF);  // equal: LESSEQUAL passes
     ReadBack();
     ExpectInterior({0, 0, 255}, 0);
     // Without depth writes a near quad leaves the depth buffer as it was.
@@ -321,9 +316,9 @@ TEST_F(GlRender, DepthTestComparesDepthsWrittenEarlier) {
     ExpectInterior({0, 255, 0}, 0);
     // Clear writes depth even while depth writes are off, as Direct3D does.
     ClearTo(0xFF000000);
-    DrawFacingQuad(5, 0xFFFF0000); // depth of the near quad
+    DrawFacingQuad(5, 0xFFFF0000);  // depth of the near quad
     device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    DrawFacingQuad(5, 0xFFFF0000); // a draw, so OpenGL has writes off too
+    DrawFacingQuad(5, 0xFFFF0000);  // a draw, so OpenGL has writes off too
     ClearTo(0xFF000000);
     device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     DrawFacingQuad(50, 0xFF00FF00);
@@ -378,7 +373,8 @@ TEST_F(GlRender, CullModesJudgeWindingAsSeenOnTheScreen) {
     for (const Case& c : cases) {
         device->SetRenderState(D3DRS_CULLMODE, c.cull);
         for (int winding = 0; winding < 2; ++winding) {
-            SCOPED_TRACE(::testing::Message() << "cull " << c.cull << (winding ? ", counter-clockwise" : ", clockwise"));
+            SCOPED_TRACE(::testing::Message()
+                         << "cull " << c.cull << (winding ? ", counter-clockwise" : ", clockwise"));
             ClearTo(0xFF000000);
             Draw(D3DPT_TRIANGLELIST, winding ? counterClockwise : clockwise, 3);
             ReadBack();
@@ -399,8 +395,7 @@ TEST_F(GlRender, WireframeAndPointFillDrawOnlyEdgesOrVertices) {
     // A row through the quad crosses its left edge, the diagonal and its right edge.
     int crossings = 0;
     for (int x = 0; x < kWidth; ++x)
-        if (At(x, 60).g > 128 && (x == 0 || At(x - 1, 60).g <= 128))
-            ++crossings;
+        if (At(x, 60).g > 128 && (x == 0 || At(x - 1, 60).g <= 128)) ++crossings;
     EXPECT_EQ(3, crossings) << "edges crossed by row 60";
     EXPECT_EQ(0, At(40, 80).g) << "inside a triangle, away from its edges";
     EXPECT_EQ(255, At(20, 60).g) << "on the left edge";
@@ -411,8 +406,7 @@ TEST_F(GlRender, WireframeAndPointFillDrawOnlyEdgesOrVertices) {
     DrawRect(20, 20, 140, 100, 0xFFFFFFFF);
     ReadBack();
     int lit = 0;
-    for (DWORD p : pixels)
-        lit += Channels(p).g > 128;
+    for (DWORD p : pixels) lit += Channels(p).g > 128;
     EXPECT_EQ(4, lit) << "one pixel per vertex";
     EXPECT_EQ(255, At(20, 20).g);
     EXPECT_EQ(255, At(140, 100).g);
@@ -479,13 +473,13 @@ TEST_F(GlRender, MipFilterPicksLevelsByMinification) {
     device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
     struct Case {
         DWORD mipFilter;
-        float size; // pixels the 64 texels are drawn over
+        float size;  // pixels the 64 texels are drawn over
         Rgb expected;
     } cases[] = {
-        {D3DTEXF_NONE, 16, {255, 0, 0}},         // no mipmapping: level 0
-        {D3DTEXF_POINT, 16, {0, 0, 255}},        // a quarter: level 2
-        {D3DTEXF_POINT, 32, {0, 255, 0}},        // a half: level 1
-        {D3DTEXF_LINEAR, 22.627417f, {0, 128, 128}}, // level 1.5: half green, half blue
+        {D3DTEXF_NONE, 16, {255, 0, 0}},              // no mipmapping: level 0
+        {D3DTEXF_POINT, 16, {0, 0, 255}},             // a quarter: level 2
+        {D3DTEXF_POINT, 32, {0, 255, 0}},             // a half: level 1
+        {D3DTEXF_LINEAR, 22.627417f, {0, 128, 128}},  // level 1.5: half green, half blue
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mip filter " << c.mipFilter << ", " << c.size << " pixels");
@@ -511,7 +505,7 @@ TEST_F(GlRender, MagFilterStageStateSwitchesPointAndLinear) {
     ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, 0));
     DWORD* row0 = static_cast<DWORD*>(locked.pBits);
     DWORD* row1 = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + locked.Pitch);
-    row0[0] = row1[1] = 0x00FFFFFF; // X8: the unused byte does not matter
+    row0[0] = row1[1] = 0x00FFFFFF;  // X8: the unused byte does not matter
     row0[1] = row1[0] = 0x00000000;
     texture->UnlockRect(0);
     device->SetTexture(0, texture);
@@ -534,5 +528,5 @@ TEST_F(GlRender, MagFilterStageStateSwitchesPointAndLinear) {
     texture->Release();
 }
 
-} // namespace
-} // namespace gltest
+}  // namespace
+}  // namespace gltest

@@ -108,8 +108,7 @@ TEST_F(GlResources, DiscardStorageIsReusedOnceItsFramesAreDone) {
         }
         device->Present(nullptr, nullptr, nullptr, nullptr);
         glFinish();
-        if (frame == 10)
-            slotsAfterWarmUp = gl->SlotCount();
+        if (frame == 10) slotsAfterWarmUp = gl->SlotCount();
     }
     EXPECT_EQ(3u, slotsAfterWarmUp) << "idle storage was not reused";
     EXPECT_EQ(slotsAfterWarmUp, gl->SlotCount()) << "storage kept growing after warm-up";
@@ -130,7 +129,7 @@ TEST_F(GlResources, VertexBufferLocksStayInsideTheBuffer) {
     EXPECT_EQ(D3DERR_INVALIDCALL, buffer->Unlock());
     BYTE* whole = nullptr;
     ASSERT_EQ(D3D_OK, buffer->Lock(0, 0, &whole, 0));
-    memset(whole, 0xAB, 96); // all of it is writable (ASan)
+    memset(whole, 0xAB, 96);  // all of it is writable (ASan)
     ASSERT_EQ(D3D_OK, buffer->Lock(32, 64, &p, D3DLOCK_NOOVERWRITE)) << "locks nest";
     EXPECT_EQ(whole + 32, p);
     EXPECT_EQ(D3D_OK, buffer->Unlock());
@@ -157,14 +156,13 @@ TEST_F(GlResources, DrawsAreRefusedWhereTheyWouldReadPastTheBuffer) {
         D3DPRIMITIVETYPE type;
         UINT start, count;
     } refused[] = {
-        {D3DPT_TRIANGLESTRIP, 1, 2},          {D3DPT_TRIANGLESTRIP, 0, 3},
-        {D3DPT_TRIANGLELIST, 0, 2},           {D3DPT_TRIANGLESTRIP, 0xFFFFFFF0u, 2},
-        {D3DPT_TRIANGLELIST, 0, 0x60000000u}, {(D3DPRIMITIVETYPE)0, 0, 1},
+        {D3DPT_TRIANGLESTRIP, 1, 2},           {D3DPT_TRIANGLESTRIP, 0, 3},          {D3DPT_TRIANGLELIST, 0, 2},
+        {D3DPT_TRIANGLESTRIP, 0xFFFFFFF0u, 2}, {D3DPT_TRIANGLELIST, 0, 0x60000000u}, {(D3DPRIMITIVETYPE)0, 0, 1},
     };
     for (const Case& c : refused)
         EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawPrimitive(c.type, c.start, c.count))
             << "type " << c.type << ", start " << c.start << ", count " << c.count;
-    device->SetStreamSource(0, buffer, 16); // stride shorter than the format
+    device->SetStreamSource(0, buffer, 16);  // stride shorter than the format
     EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 1));
     device->SetStreamSource(0, nullptr, 0);
     buffer->Release();
@@ -333,7 +331,7 @@ TEST_F(GlResources, ImageSurfacesHaveAlignedRowsAndGuardTheirLock) {
     D3DLOCKED_RECT locked;
     ASSERT_EQ(D3D_OK, surface->LockRect(&locked, nullptr, D3DLOCK_READONLY));
     EXPECT_EQ(448, locked.Pitch) << "400 bytes of pixels in rows of 64-byte multiples";
-    memset(locked.pBits, 0, (size_t)locked.Pitch * 10); // all rows addressable (ASan)
+    memset(locked.pBits, 0, (size_t)locked.Pitch * 10);  // all rows addressable (ASan)
     EXPECT_EQ(D3DERR_INVALIDCALL, surface->LockRect(&locked, nullptr, 0));
     EXPECT_EQ(D3D_OK, surface->UnlockRect());
     EXPECT_EQ(D3DERR_INVALIDCALL, surface->UnlockRect());
@@ -376,7 +374,7 @@ TEST_F(GlResources, StateCallsRecordAndRefuseOutOfRangeValues) {
     light.Type = D3DLIGHT_DIRECTIONAL;
     EXPECT_EQ(D3DERR_INVALIDCALL, device->SetLight(8, &light));
     EXPECT_EQ(D3DERR_INVALIDCALL, device->SetLight(0, nullptr));
-    light.Type = (D3DLIGHTTYPE)0; // in the enumeration's range, no light type
+    light.Type = (D3DLIGHTTYPE)0;  // in the enumeration's range, no light type
     EXPECT_EQ(D3DERR_INVALIDCALL, device->SetLight(0, &light));
     EXPECT_EQ(D3DERR_INVALIDCALL, device->SetMaterial(nullptr));
     EXPECT_EQ(D3DERR_INVALIDCALL, device->SetStreamSource(1, nullptr, 0));
@@ -392,5 +390,5 @@ TEST_F(GlResources, StateCallsRecordAndRefuseOutOfRangeValues) {
     EXPECT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0));
 }
 
-} // namespace
-} // namespace gltest
+}  // namespace
+}  // namespace gltest

@@ -26,8 +26,7 @@ TEST(GlTranslate, BlendFactorsMapOneToOne) {
         {D3DBLEND_INVDESTCOLOR, GL_ONE_MINUS_DST_COLOR},
         {D3DBLEND_SRCALPHASAT, GL_SRC_ALPHA_SATURATE},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.gl, GlBlendFactor(c.blend)) << "D3DBLEND " << c.blend;
+    for (const Case& c : cases) EXPECT_EQ(c.gl, GlBlendFactor(c.blend)) << "D3DBLEND " << c.blend;
 }
 
 TEST(GlTranslate, ComparisonsCullModesAndFogModes) {
@@ -72,22 +71,21 @@ TEST(GlTranslate, VertexFormatsGiveOffsetsInDirect3DOrder) {
         bool valid;
         UINT size, normalOffset, diffuseOffset, texOffset;
     } cases[] = {
-        {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, true, 32, 12, 0, 24},  // the cube's vertex
-        {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, true, 24, 0, 12, 16}, // the glyph's vertex
+        {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, true, 32, 12, 0, 24},   // the cube's vertex
+        {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, true, 24, 0, 12, 16},  // the glyph's vertex
         {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1, true, 36, 12, 24, 28},
         {D3DFVF_XYZ, true, 12, 0, 0, 0},
         {D3DFVF_XYZRHW | D3DFVF_DIFFUSE, false, 0, 0, 0, 0},
         {D3DFVF_XYZ | D3DFVF_SPECULAR, false, 0, 0, 0, 0},
         {D3DFVF_NORMAL, false, 0, 0, 0, 0},
-        {D3DFVF_XYZ | 0x900, false, 0, 0, 0, 0},   // nine texture coordinate sets
-        {D3DFVF_XYZ | 0x10000, false, 0, 0, 0, 0}, // a size for a set it has not
+        {D3DFVF_XYZ | 0x900, false, 0, 0, 0, 0},    // nine texture coordinate sets
+        {D3DFVF_XYZ | 0x10000, false, 0, 0, 0, 0},  // a size for a set it has not
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "FVF 0x" << std::hex << c.fvf);
         GlVertexLayout l = GlParseFvf(c.fvf);
         ASSERT_EQ(c.valid, l.valid);
-        if (!c.valid)
-            continue;
+        if (!c.valid) continue;
         EXPECT_EQ(c.size, l.size);
         if (l.hasNormal) {
             EXPECT_EQ(c.normalOffset, l.normalOffset);
@@ -141,8 +139,7 @@ TEST(GlTranslate, TextureFormatsUploadDirect3DsByteOrder) {
 
 // Clip coordinates of a point under the adjusted projection (column layout).
 void Transform(const float m[16], const float p[4], float out[4]) {
-    for (int j = 0; j < 4; ++j)
-        out[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + p[3] * m[12 + j];
+    for (int j = 0; j < 4; ++j) out[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + p[3] * m[12 + j];
 }
 
 TEST(GlTranslate, ProjectionAdjustmentShiftsHalfAPixelAndRemapsDepth) {
@@ -185,7 +182,7 @@ TEST(GlTranslate, PresentPathByDriverModeFormatAndSamples) {
         {"x11", true, false, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kDirect},
         {"x11", true, false, D3DFMT_A8R8G8B8, 0, D3DSWAPEFFECT_FLIP, GlPresentPath::kDirect},
         {"x11", false, true, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kDirect},
-        {"x11", false, false, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy}, // scaled mode
+        {"x11", false, false, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},  // scaled mode
         {"x11", false, true, D3DFMT_R5G6B5, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},
         {"x11", false, true, D3DFMT_X1R5G5B5, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},
         {"x11", true, false, D3DFMT_X8R8G8B8, 4, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},
@@ -201,9 +198,12 @@ TEST(GlTranslate, PresentPathByDriverModeFormatAndSamples) {
     for (const Case& c : cases) {
         GlPathQuery q = {c.driver, c.windowed, c.exactMode, c.format, c.samples, c.swapEffect};
         EXPECT_STREQ(GlPathName(c.path), GlPathName(GlChoosePath(q)))
-            << (c.driver ? c.driver : "no driver") << (c.windowed ? " window" : c.exactMode ? " exact" : " scaled")
+            << (c.driver ? c.driver : "no driver")
+            << (c.windowed    ? " window"
+                : c.exactMode ? " exact"
+                              : " scaled")
             << " format " << c.format << " samples " << c.samples << " swap effect " << c.swapEffect;
     }
 }
 
-} // namespace
+}  // namespace

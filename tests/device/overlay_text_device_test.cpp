@@ -36,8 +36,8 @@ protected:
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "OverlayTextDevice";
         ASSERT_NE(0, RegisterClassExA(&wc));
-        hwnd = CreateWindowExA(0, "OverlayTextDevice", "overlay", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
-                               nullptr, nullptr, wc.hInstance, nullptr);
+        hwnd = CreateWindowExA(0, "OverlayTextDevice", "overlay", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
+                               nullptr, wc.hInstance, nullptr);
         ASSERT_NE(nullptr, hwnd);
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(nullptr, d3d) << "no display for the OpenGL device";
@@ -129,10 +129,9 @@ protected:
                 if (std::abs(expected.r - got.r) > kTolerance || std::abs(expected.g - got.g) > kTolerance ||
                     std::abs(expected.b - got.b) > kTolerance) {
                     if (wrong++ < 5)
-                        ADD_FAILURE() << "'" << code << "' texel (" << i << ", " << j << ") at pixel ("
-                                      << left + i << ", " << top + j << "): expected " << expected.r << " "
-                                      << expected.g << " " << expected.b << " got " << got.r << " " << got.g
-                                      << " " << got.b;
+                        ADD_FAILURE() << "'" << code << "' texel (" << i << ", " << j << ") at pixel (" << left + i
+                                      << ", " << top + j << "): expected " << expected.r << " " << expected.g << " "
+                                      << expected.b << " got " << got.r << " " << got.g << " " << got.b;
                 }
             }
         return lit;

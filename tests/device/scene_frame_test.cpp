@@ -39,9 +39,9 @@ bool Brighter(Rgb c, int by) { return c.r >= kGrey + by && c.g >= kGrey + by && 
 // 4 x 2 x 8 block of cubes of edge 2, unturned (spin angle 0).
 
 struct Hit {
-    int cube = -1;  // 0..63, -1 for the background
-    int axis = -1;  // the face's axis: 0 x, 1 y, 2 z (the faces toward the camera)
-    float depth = 0;  // view-space z, what table fog uses
+    int cube = -1;       // 0..63, -1 for the background
+    int axis = -1;       // the face's axis: 0 x, 1 y, 2 z (the faces toward the camera)
+    float depth = 0;     // view-space z, what table fog uses
     float u = 0, v = 0;  // on a z face: the point in the face, -1..1 across and up
 };
 
@@ -237,7 +237,9 @@ protected:
 struct CellArea {
     int left, top, right, bottom;
 };
-CellArea Cells(int column, int row, int columns) { return {11 * column, 16 * row, 11 * (column + columns) + 5, 16 * row + 16}; }
+CellArea Cells(int column, int row, int columns) {
+    return {11 * column, 16 * row, 11 * (column + columns) + 5, 16 * row + 16};
+}
 bool Inside(const CellArea& a, int i, int j) { return i >= a.left && i < a.right && j >= a.top && j < a.bottom; }
 
 const CellArea kRateArea = Cells(0, 0, 10);  // the longest rate text has 10 characters
@@ -357,9 +359,12 @@ TEST_F(SceneFrame, NearFacesShowTheTextureAndFarOnesFadeIntoTheFog) {
     ASSERT_GT(farCount, 300) << "too little of the far cubes is visible";
     const Rgb shown = {int(sum[0] / nearCount), int(sum[1] / nearCount), int(sum[2] / nearCount)};
     const Rgb expected = texture.Mean(0.25f, 0.75f, 0.25f, 0.75f);
-    EXPECT_NEAR(expected.r, shown.r, 6) << "unfogged near face " << Describe(shown) << ", texture " << Describe(expected);
-    EXPECT_NEAR(expected.g, shown.g, 6) << "unfogged near face " << Describe(shown) << ", texture " << Describe(expected);
-    EXPECT_NEAR(expected.b, shown.b, 6) << "unfogged near face " << Describe(shown) << ", texture " << Describe(expected);
+    EXPECT_NEAR(expected.r, shown.r, 6) << "unfogged near face " << Describe(shown) << ", texture "
+                                        << Describe(expected);
+    EXPECT_NEAR(expected.g, shown.g, 6) << "unfogged near face " << Describe(shown) << ", texture "
+                                        << Describe(expected);
+    EXPECT_NEAR(expected.b, shown.b, 6) << "unfogged near face " << Describe(shown) << ", texture "
+                                        << Describe(expected);
 
     // Mean distance from grey (sum over the channels): the texture shows on the
     // near face through e^-1 of fog, while the cubes 30 and more deep are nearly

@@ -50,8 +50,8 @@ private:
 bool ReadBmp(const std::string& path, BmpHeader* header, Image* image, std::string* error);
 
 // The measures. The fog grey is (128, 128, 128).
-int GreyDistance(const Rgb& p);     // largest channel difference from the fog grey
-int Chroma(const Rgb& p);           // largest minus smallest channel
+int GreyDistance(const Rgb& p);  // largest channel difference from the fog grey
+int Chroma(const Rgb& p);        // largest minus smallest channel
 int CountIf(const Image& image, const Rect& r, bool (*test)(const Rgb&));
 double MeanGreyDistance(const Image& image, const Rect& r);
 double MeanLuma(const Image& image, const Rect& r);  // (r + g + b) / 3 averaged

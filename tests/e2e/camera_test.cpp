@@ -117,21 +117,20 @@ TEST_P(CameraMoveTest, MovesTheBlockInThePicture) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, CameraMoveTest,
-    ::testing::Values(Keys("RightTurnsRight", {"Right"}, 300, Effect::kMovesLeft),
-                      Keys("LeftTurnsLeft", {"Left"}, 300, Effect::kMovesRight),
-                      Keys("PageDownLooksDown", {"Next"}, 300, Effect::kMovesUp),
-                      Keys("PageUpLooksUp", {"Prior"}, 300, Effect::kMovesDown),
-                      Keys("UpFliesForward", {"Up"}, 250, Effect::kGrows),
-                      Keys("DownFliesBack", {"Down"}, 250, Effect::kShrinks),
-                      Pointer("PointerRightTurnsRight", 150, 0, Effect::kMovesLeft),
-                      Pointer("PointerLeftTurnsLeft", -150, 0, Effect::kMovesRight),
-                      Pointer("PointerDownLooksDown", 0, 150, Effect::kMovesUp),
-                      Pointer("PointerUpLooksUp", 0, -150, Effect::kMovesDown),
-                      Button("LeftButtonFliesForward", 1, 250, Effect::kGrows),
-                      Button("RightButtonFliesBack", 3, 250, Effect::kShrinks)),
-    [](const ::testing::TestParamInfo<CameraCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, CameraMoveTest,
+                         ::testing::Values(Keys("RightTurnsRight", {"Right"}, 300, Effect::kMovesLeft),
+                                           Keys("LeftTurnsLeft", {"Left"}, 300, Effect::kMovesRight),
+                                           Keys("PageDownLooksDown", {"Next"}, 300, Effect::kMovesUp),
+                                           Keys("PageUpLooksUp", {"Prior"}, 300, Effect::kMovesDown),
+                                           Keys("UpFliesForward", {"Up"}, 250, Effect::kGrows),
+                                           Keys("DownFliesBack", {"Down"}, 250, Effect::kShrinks),
+                                           Pointer("PointerRightTurnsRight", 150, 0, Effect::kMovesLeft),
+                                           Pointer("PointerLeftTurnsLeft", -150, 0, Effect::kMovesRight),
+                                           Pointer("PointerDownLooksDown", 0, 150, Effect::kMovesUp),
+                                           Pointer("PointerUpLooksUp", 0, -150, Effect::kMovesDown),
+                                           Button("LeftButtonFliesForward", 1, 250, Effect::kGrows),
+                                           Button("RightButtonFliesBack", 3, 250, Effect::kShrinks)),
+                         [](const ::testing::TestParamInfo<CameraCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CameraTest, ShiftSlowsTheKeys) {
     // 300 ms of Right: 22.5 degrees, or 4.5 with Shift (about 300 and 57 pixels).

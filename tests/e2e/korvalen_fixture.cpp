@@ -120,8 +120,9 @@ void KorvalenTest::StartWindowed(const std::string& settings) {
     // Wine shows the window before its first frames reach the X server.
     for (deadline = NowMs() + 10000; NowMs() < deadline; SleepMs(100)) {
         const Image screen = GrabScreen(x_.Display());
-        if (!screen.Empty() && CountIf(screen, {kClientX, kClientY, kClientWidth, kClientHeight},
-                                       [](const Rgb& p) { return p.r + p.g + p.b > 0; }) > kClientWidth * kClientHeight / 2)
+        if (!screen.Empty() && CountIf(screen, {kClientX, kClientY, kClientWidth, kClientHeight}, [](const Rgb& p) {
+                                   return p.r + p.g + p.b > 0;
+                               }) > kClientWidth * kClientHeight / 2)
             break;
     }
 #endif
@@ -240,8 +241,8 @@ Image KorvalenTest::ClientShot() {
     if (!g.viewable || g.x < 0 || g.y < 0 || g.x + g.width > desktop.Width() || g.y + g.height > desktop.Height() ||
         g.width != kClientWidth || g.height != kClientHeight) {
         ADD_FAILURE() << "client area " << g.width << "x" << g.height << " at (" << g.x << "," << g.y
-                      << ") does not fit an 800x600 picture inside the " << desktop.Width() << "x"
-                      << desktop.Height() << " screenshot";
+                      << ") does not fit an 800x600 picture inside the " << desktop.Width() << "x" << desktop.Height()
+                      << " screenshot";
         return Image();
     }
     return desktop.Crop({g.x, g.y, g.width, g.height});

@@ -139,7 +139,6 @@ struct BrokenDataCase {
 
 void PrintTo(const BrokenDataCase& c, std::ostream* os) { *os << c.name; }
 
-
 class BrokenDataTest : public LifecycleTest, public ::testing::WithParamInterface<BrokenDataCase> {};
 
 TEST_P(BrokenDataTest, EndsInTheErrorBoxAndExitCodeZero) {

@@ -96,7 +96,6 @@ struct SettingsCase {
 
 void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
 
-
 class SettingsTest : public StartupTest, public ::testing::WithParamInterface<SettingsCase> {};
 
 TEST_P(SettingsTest, GiveTheConfiguredWindowWithoutAQuestion) {
@@ -113,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, SettingsTest,
     ::testing::Values(
         SettingsCase{"CrLfSpacesCaseAndComments", "Width = 640\r\nHEIGHT=480 // small\r\nfullscreen=n\r\n", 640, 480},
-        SettingsCase{"BlanksInsideValuesAndRepeatedEquals", "// width=1024\nwidth = 7 20\nheight==5=40\n# x=1\nFullScreen = No\n",
-                     720, 540},
+        SettingsCase{"BlanksInsideValuesAndRepeatedEquals",
+                     "// width=1024\nwidth = 7 20\nheight==5=40\n# x=1\nFullScreen = No\n", 720, 540},
         SettingsCase{"ZeroAndGarbageMeanDefaults", "fullscreen=N\nwidth=0\nheight=abc\ncolorbit=0\n", 800, 600},
         SettingsCase{"LaterLinesOverride", "width=300\nfullscreen=y\nwidth=512\nheight=384\nfullscreen=n\n", 512, 384}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });

@@ -43,10 +43,10 @@ bool XServer::Start(std::string* error) {
     }
     SpawnOptions xvfbOptions;
     xvfbOptions.extraFd = fds[1];
-    xvfb_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0",
-                   std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", "-nolisten",
-                   "tcp", "-noreset"},
-                  xvfbOptions);
+    xvfb_ = Spawn(
+        {"Xvfb", "-displayfd", "3", "-screen", "0",
+         std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", "-nolisten", "tcp", "-noreset"},
+        xvfbOptions);
     close(fds[1]);
     // Xvfb writes its display number to the descriptor once it accepts connections.
     std::string number;
@@ -160,9 +160,7 @@ void XServer::KeyUp(unsigned long window, const std::string& keys) const {
     Tool({"xdotool", "keyup", "--window", WindowId(window), keys});
 }
 
-void XServer::MouseMove(int x, int y) const {
-    Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
-}
+void XServer::MouseMove(int x, int y) const { Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}); }
 
 void XServer::MouseDown(int button) const { Tool({"xdotool", "mousedown", std::to_string(button)}); }
 

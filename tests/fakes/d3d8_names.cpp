@@ -74,15 +74,21 @@ std::string FloatText(DWORD bits) {
 }
 
 const Name kZBuffer[] = {{D3DZB_FALSE, "D3DZB_FALSE"}, {D3DZB_TRUE, "D3DZB_TRUE"}};
-const Name kFill[] = {{D3DFILL_POINT, "D3DFILL_POINT"}, {D3DFILL_WIREFRAME, "D3DFILL_WIREFRAME"},
-                      {D3DFILL_SOLID, "D3DFILL_SOLID"}};
+const Name kFill[] = {
+    {D3DFILL_POINT, "D3DFILL_POINT"}, {D3DFILL_WIREFRAME, "D3DFILL_WIREFRAME"}, {D3DFILL_SOLID, "D3DFILL_SOLID"}};
 const Name kShade[] = {{D3DSHADE_FLAT, "D3DSHADE_FLAT"}, {D3DSHADE_GOURAUD, "D3DSHADE_GOURAUD"}};
 const Name kCull[] = {{D3DCULL_NONE, "D3DCULL_NONE"}, {D3DCULL_CW, "D3DCULL_CW"}, {D3DCULL_CCW, "D3DCULL_CCW"}};
-const Name kCompare[] = {{D3DCMP_NEVER, "D3DCMP_NEVER"},       {D3DCMP_LESS, "D3DCMP_LESS"},
-                         {D3DCMP_EQUAL, "D3DCMP_EQUAL"},       {D3DCMP_LESSEQUAL, "D3DCMP_LESSEQUAL"},
-                         {D3DCMP_GREATER, "D3DCMP_GREATER"},   {D3DCMP_NOTEQUAL, "D3DCMP_NOTEQUAL"},
-                         {D3DCMP_GREATEREQUAL, "D3DCMP_GREATEREQUAL"}, {D3DCMP_ALWAYS, "D3DCMP_ALWAYS"}};
-const Name kFog[] = {{D3DFOG_NONE, "D3DFOG_NONE"}, {D3DFOG_EXP, "D3DFOG_EXP"}, {D3DFOG_EXP2, "D3DFOG_EXP2"},
+const Name kCompare[] = {{D3DCMP_NEVER, "D3DCMP_NEVER"},
+                         {D3DCMP_LESS, "D3DCMP_LESS"},
+                         {D3DCMP_EQUAL, "D3DCMP_EQUAL"},
+                         {D3DCMP_LESSEQUAL, "D3DCMP_LESSEQUAL"},
+                         {D3DCMP_GREATER, "D3DCMP_GREATER"},
+                         {D3DCMP_NOTEQUAL, "D3DCMP_NOTEQUAL"},
+                         {D3DCMP_GREATEREQUAL, "D3DCMP_GREATEREQUAL"},
+                         {D3DCMP_ALWAYS, "D3DCMP_ALWAYS"}};
+const Name kFog[] = {{D3DFOG_NONE, "D3DFOG_NONE"},
+                     {D3DFOG_EXP, "D3DFOG_EXP"},
+                     {D3DFOG_EXP2, "D3DFOG_EXP2"},
                      {D3DFOG_LINEAR, "D3DFOG_LINEAR"}};
 const Name kBlend[] = {{D3DBLEND_ZERO, "D3DBLEND_ZERO"},
                        {D3DBLEND_ONE, "D3DBLEND_ONE"},
@@ -95,17 +101,34 @@ const Name kBlend[] = {{D3DBLEND_ZERO, "D3DBLEND_ZERO"},
                        {D3DBLEND_DESTCOLOR, "D3DBLEND_DESTCOLOR"},
                        {D3DBLEND_INVDESTCOLOR, "D3DBLEND_INVDESTCOLOR"},
                        {D3DBLEND_SRCALPHASAT, "D3DBLEND_SRCALPHASAT"}};
-const Name kTextureOp[] = {{D3DTOP_DISABLE, "D3DTOP_DISABLE"}, {D3DTOP_SELECTARG1, "D3DTOP_SELECTARG1"},
-                           {D3DTOP_SELECTARG2, "D3DTOP_SELECTARG2"}, {D3DTOP_MODULATE, "D3DTOP_MODULATE"}};
-const Name kTextureArg[] = {{D3DTA_DIFFUSE, "D3DTA_DIFFUSE"}, {D3DTA_CURRENT, "D3DTA_CURRENT"},
-                            {D3DTA_TEXTURE, "D3DTA_TEXTURE"}};
-const Name kTextureFilter[] = {{D3DTEXF_NONE, "D3DTEXF_NONE"}, {D3DTEXF_POINT, "D3DTEXF_POINT"},
-                               {D3DTEXF_LINEAR, "D3DTEXF_LINEAR"}};
-const Name kTextureAddress[] = {{D3DTADDRESS_WRAP, "D3DTADDRESS_WRAP"}, {D3DTADDRESS_MIRROR, "D3DTADDRESS_MIRROR"},
+const Name kTextureOp[] = {{D3DTOP_DISABLE, "D3DTOP_DISABLE"},
+                           {D3DTOP_SELECTARG1, "D3DTOP_SELECTARG1"},
+                           {D3DTOP_SELECTARG2, "D3DTOP_SELECTARG2"},
+                           {D3DTOP_MODULATE, "D3DTOP_MODULATE"}};
+const Name kTextureArg[] = {
+    {D3DTA_DIFFUSE, "D3DTA_DIFFUSE"}, {D3DTA_CURRENT, "D3DTA_CURRENT"}, {D3DTA_TEXTURE, "D3DTA_TEXTURE"}};
+const Name kTextureFilter[] = {
+    {D3DTEXF_NONE, "D3DTEXF_NONE"}, {D3DTEXF_POINT, "D3DTEXF_POINT"}, {D3DTEXF_LINEAR, "D3DTEXF_LINEAR"}};
+const Name kTextureAddress[] = {{D3DTADDRESS_WRAP, "D3DTADDRESS_WRAP"},
+                                {D3DTADDRESS_MIRROR, "D3DTADDRESS_MIRROR"},
                                 {D3DTADDRESS_CLAMP, "D3DTADDRESS_CLAMP"}};
 
-enum class Kind { Bool, Color, Float, ZBuffer, Fill, Shade, Cull, Compare, Fog, Blend, TextureOp, TextureArg,
-                  TextureFilter, TextureAddress };
+enum class Kind {
+    Bool,
+    Color,
+    Float,
+    ZBuffer,
+    Fill,
+    Shade,
+    Cull,
+    Compare,
+    Fog,
+    Blend,
+    TextureOp,
+    TextureArg,
+    TextureFilter,
+    TextureAddress
+};
 
 struct StateName {
     DWORD state;
@@ -136,35 +159,44 @@ const StateName kRenderStates[] = {
 };
 
 const StateName kStageStates[] = {
-    {D3DTSS_COLOROP, "COLOROP", Kind::TextureOp},
-    {D3DTSS_COLORARG1, "COLORARG1", Kind::TextureArg},
-    {D3DTSS_COLORARG2, "COLORARG2", Kind::TextureArg},
-    {D3DTSS_ALPHAOP, "ALPHAOP", Kind::TextureOp},
-    {D3DTSS_ALPHAARG1, "ALPHAARG1", Kind::TextureArg},
-    {D3DTSS_ALPHAARG2, "ALPHAARG2", Kind::TextureArg},
-    {D3DTSS_ADDRESSU, "ADDRESSU", Kind::TextureAddress},
-    {D3DTSS_ADDRESSV, "ADDRESSV", Kind::TextureAddress},
-    {D3DTSS_MAGFILTER, "MAGFILTER", Kind::TextureFilter},
-    {D3DTSS_MINFILTER, "MINFILTER", Kind::TextureFilter},
+    {D3DTSS_COLOROP, "COLOROP", Kind::TextureOp},         {D3DTSS_COLORARG1, "COLORARG1", Kind::TextureArg},
+    {D3DTSS_COLORARG2, "COLORARG2", Kind::TextureArg},    {D3DTSS_ALPHAOP, "ALPHAOP", Kind::TextureOp},
+    {D3DTSS_ALPHAARG1, "ALPHAARG1", Kind::TextureArg},    {D3DTSS_ALPHAARG2, "ALPHAARG2", Kind::TextureArg},
+    {D3DTSS_ADDRESSU, "ADDRESSU", Kind::TextureAddress},  {D3DTSS_ADDRESSV, "ADDRESSV", Kind::TextureAddress},
+    {D3DTSS_MAGFILTER, "MAGFILTER", Kind::TextureFilter}, {D3DTSS_MINFILTER, "MINFILTER", Kind::TextureFilter},
     {D3DTSS_MIPFILTER, "MIPFILTER", Kind::TextureFilter},
 };
 
 std::string ValueText(Kind kind, DWORD value) {
     switch (kind) {
-    case Kind::Bool: return BoolText(value);
-    case Kind::Color: return ColorText(value);
-    case Kind::Float: return FloatText(value);
-    case Kind::ZBuffer: return Lookup(kZBuffer, value);
-    case Kind::Fill: return Lookup(kFill, value);
-    case Kind::Shade: return Lookup(kShade, value);
-    case Kind::Cull: return Lookup(kCull, value);
-    case Kind::Compare: return Lookup(kCompare, value);
-    case Kind::Fog: return Lookup(kFog, value);
-    case Kind::Blend: return Lookup(kBlend, value);
-    case Kind::TextureOp: return Lookup(kTextureOp, value);
-    case Kind::TextureArg: return Lookup(kTextureArg, value);
-    case Kind::TextureFilter: return Lookup(kTextureFilter, value);
-    case Kind::TextureAddress: return Lookup(kTextureAddress, value);
+    case Kind::Bool:
+        return BoolText(value);
+    case Kind::Color:
+        return ColorText(value);
+    case Kind::Float:
+        return FloatText(value);
+    case Kind::ZBuffer:
+        return Lookup(kZBuffer, value);
+    case Kind::Fill:
+        return Lookup(kFill, value);
+    case Kind::Shade:
+        return Lookup(kShade, value);
+    case Kind::Cull:
+        return Lookup(kCull, value);
+    case Kind::Compare:
+        return Lookup(kCompare, value);
+    case Kind::Fog:
+        return Lookup(kFog, value);
+    case Kind::Blend:
+        return Lookup(kBlend, value);
+    case Kind::TextureOp:
+        return Lookup(kTextureOp, value);
+    case Kind::TextureArg:
+        return Lookup(kTextureArg, value);
+    case Kind::TextureFilter:
+        return Lookup(kTextureFilter, value);
+    case Kind::TextureAddress:
+        return Lookup(kTextureAddress, value);
     }
     return Number(value);
 }
@@ -176,29 +208,37 @@ std::string StateText(const StateName (&table)[N], DWORD state, DWORD value) {
     return Number(state) + " " + Number(value);
 }
 
-const Name kTransforms[] = {{D3DTS_VIEW, "D3DTS_VIEW"}, {D3DTS_PROJECTION, "D3DTS_PROJECTION"},
-                            {D3DTS_TEXTURE0, "D3DTS_TEXTURE0"}, {D3DTS_WORLD, "D3DTS_WORLD"}};
-const Name kPrimitives[] = {{D3DPT_POINTLIST, "D3DPT_POINTLIST"},     {D3DPT_LINELIST, "D3DPT_LINELIST"},
-                            {D3DPT_LINESTRIP, "D3DPT_LINESTRIP"},     {D3DPT_TRIANGLELIST, "D3DPT_TRIANGLELIST"},
+const Name kTransforms[] = {{D3DTS_VIEW, "D3DTS_VIEW"},
+                            {D3DTS_PROJECTION, "D3DTS_PROJECTION"},
+                            {D3DTS_TEXTURE0, "D3DTS_TEXTURE0"},
+                            {D3DTS_WORLD, "D3DTS_WORLD"}};
+const Name kPrimitives[] = {{D3DPT_POINTLIST, "D3DPT_POINTLIST"},         {D3DPT_LINELIST, "D3DPT_LINELIST"},
+                            {D3DPT_LINESTRIP, "D3DPT_LINESTRIP"},         {D3DPT_TRIANGLELIST, "D3DPT_TRIANGLELIST"},
                             {D3DPT_TRIANGLESTRIP, "D3DPT_TRIANGLESTRIP"}, {D3DPT_TRIANGLEFAN, "D3DPT_TRIANGLEFAN"}};
 const Name kFormats[] = {{D3DFMT_UNKNOWN, "D3DFMT_UNKNOWN"},   {D3DFMT_R8G8B8, "D3DFMT_R8G8B8"},
                          {D3DFMT_A8R8G8B8, "D3DFMT_A8R8G8B8"}, {D3DFMT_X8R8G8B8, "D3DFMT_X8R8G8B8"},
                          {D3DFMT_R5G6B5, "D3DFMT_R5G6B5"},     {D3DFMT_X1R5G5B5, "D3DFMT_X1R5G5B5"},
                          {D3DFMT_A1R5G5B5, "D3DFMT_A1R5G5B5"}, {D3DFMT_D24S8, "D3DFMT_D24S8"},
                          {D3DFMT_D24X8, "D3DFMT_D24X8"},       {D3DFMT_D16, "D3DFMT_D16"}};
-const Name kPools[] = {{D3DPOOL_DEFAULT, "D3DPOOL_DEFAULT"}, {D3DPOOL_MANAGED, "D3DPOOL_MANAGED"},
-                       {D3DPOOL_SYSTEMMEM, "D3DPOOL_SYSTEMMEM"}, {D3DPOOL_SCRATCH, "D3DPOOL_SCRATCH"}};
-const Name kDeviceTypes[] = {{D3DDEVTYPE_HAL, "D3DDEVTYPE_HAL"}, {D3DDEVTYPE_REF, "D3DDEVTYPE_REF"},
-                             {D3DDEVTYPE_SW, "D3DDEVTYPE_SW"}};
+const Name kPools[] = {{D3DPOOL_DEFAULT, "D3DPOOL_DEFAULT"},
+                       {D3DPOOL_MANAGED, "D3DPOOL_MANAGED"},
+                       {D3DPOOL_SYSTEMMEM, "D3DPOOL_SYSTEMMEM"},
+                       {D3DPOOL_SCRATCH, "D3DPOOL_SCRATCH"}};
+const Name kDeviceTypes[] = {
+    {D3DDEVTYPE_HAL, "D3DDEVTYPE_HAL"}, {D3DDEVTYPE_REF, "D3DDEVTYPE_REF"}, {D3DDEVTYPE_SW, "D3DDEVTYPE_SW"}};
 
-const Name kClearFlags[] = {{D3DCLEAR_TARGET, "D3DCLEAR_TARGET"}, {D3DCLEAR_ZBUFFER, "D3DCLEAR_ZBUFFER"},
+const Name kClearFlags[] = {{D3DCLEAR_TARGET, "D3DCLEAR_TARGET"},
+                            {D3DCLEAR_ZBUFFER, "D3DCLEAR_ZBUFFER"},
                             {D3DCLEAR_STENCIL, "D3DCLEAR_STENCIL"}};
-const Name kLockFlags[] = {{D3DLOCK_READONLY, "D3DLOCK_READONLY"}, {D3DLOCK_NOSYSLOCK, "D3DLOCK_NOSYSLOCK"},
-                           {D3DLOCK_NOOVERWRITE, "D3DLOCK_NOOVERWRITE"}, {D3DLOCK_DISCARD, "D3DLOCK_DISCARD"}};
-const Name kUsage[] = {{D3DUSAGE_RENDERTARGET, "D3DUSAGE_RENDERTARGET"}, {D3DUSAGE_WRITEONLY, "D3DUSAGE_WRITEONLY"},
+const Name kLockFlags[] = {{D3DLOCK_READONLY, "D3DLOCK_READONLY"},
+                           {D3DLOCK_NOSYSLOCK, "D3DLOCK_NOSYSLOCK"},
+                           {D3DLOCK_NOOVERWRITE, "D3DLOCK_NOOVERWRITE"},
+                           {D3DLOCK_DISCARD, "D3DLOCK_DISCARD"}};
+const Name kUsage[] = {{D3DUSAGE_RENDERTARGET, "D3DUSAGE_RENDERTARGET"},
+                       {D3DUSAGE_WRITEONLY, "D3DUSAGE_WRITEONLY"},
                        {D3DUSAGE_DYNAMIC, "D3DUSAGE_DYNAMIC"}};
-const Name kFvf[] = {{D3DFVF_XYZ, "D3DFVF_XYZ"},         {D3DFVF_XYZRHW, "D3DFVF_XYZRHW"},
-                     {D3DFVF_NORMAL, "D3DFVF_NORMAL"},   {D3DFVF_DIFFUSE, "D3DFVF_DIFFUSE"},
+const Name kFvf[] = {{D3DFVF_XYZ, "D3DFVF_XYZ"},           {D3DFVF_XYZRHW, "D3DFVF_XYZRHW"},
+                     {D3DFVF_NORMAL, "D3DFVF_NORMAL"},     {D3DFVF_DIFFUSE, "D3DFVF_DIFFUSE"},
                      {D3DFVF_SPECULAR, "D3DFVF_SPECULAR"}, {D3DFVF_TEX1, "D3DFVF_TEX1"}};
 const Name kCreateFlags[] = {{D3DCREATE_SOFTWARE_VERTEXPROCESSING, "D3DCREATE_SOFTWARE_VERTEXPROCESSING"},
                              {D3DCREATE_HARDWARE_VERTEXPROCESSING, "D3DCREATE_HARDWARE_VERTEXPROCESSING"}};

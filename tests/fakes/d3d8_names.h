@@ -14,12 +14,12 @@ std::string RenderStateText(D3DRENDERSTATETYPE state, DWORD value);
 std::string StageStateText(D3DTEXTURESTAGESTATETYPE type, DWORD value);
 
 std::string TransformName(D3DTRANSFORMSTATETYPE state);  // "D3DTS_WORLD"
-std::string PrimitiveName(D3DPRIMITIVETYPE type);         // "D3DPT_TRIANGLESTRIP"
-std::string FormatName(D3DFORMAT format);                 // "D3DFMT_A8R8G8B8"
-std::string PoolName(D3DPOOL pool);                       // "D3DPOOL_DEFAULT"
-std::string DeviceTypeName(D3DDEVTYPE type);              // "D3DDEVTYPE_HAL"
-std::string BoolText(DWORD value);                        // "TRUE", "FALSE"
-std::string ColorText(D3DCOLOR color);                    // "0xFF808080"
+std::string PrimitiveName(D3DPRIMITIVETYPE type);        // "D3DPT_TRIANGLESTRIP"
+std::string FormatName(D3DFORMAT format);                // "D3DFMT_A8R8G8B8"
+std::string PoolName(D3DPOOL pool);                      // "D3DPOOL_DEFAULT"
+std::string DeviceTypeName(D3DDEVTYPE type);             // "D3DDEVTYPE_HAL"
+std::string BoolText(DWORD value);                       // "TRUE", "FALSE"
+std::string ColorText(D3DCOLOR color);                   // "0xFF808080"
 
 // Flag words: "0" for none; bits no table knows follow as one hex number.
 std::string ClearFlagsText(DWORD flags);   // "D3DCLEAR_TARGET|D3DCLEAR_ZBUFFER"

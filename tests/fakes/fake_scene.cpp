@@ -26,8 +26,17 @@ TextureHolder::TextureHolder() : texture(nullptr) {}
 TextureHolder::~TextureHolder() {}
 
 Scene::Scene()
-    : cubeBuffer(nullptr), font(nullptr), pitch(0), yaw(0), position{0, 0, 0}, cursor{0, 0}, frameTime(0),
-      rateTime(0), rateFrames(0), displayRate(0), rateText{} {
+    : cubeBuffer(nullptr),
+      font(nullptr),
+      pitch(0),
+      yaw(0),
+      position{0, 0, 0},
+      cursor{0, 0},
+      frameTime(0),
+      rateTime(0),
+      rateFrames(0),
+      displayRate(0),
+      rateText{} {
     g_fakeScene.builds.push_back(Snapshot());
     g_fake.calls.push_back("Scene");
     g_fakeScene.constructed++;

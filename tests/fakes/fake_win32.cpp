@@ -137,7 +137,7 @@ BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
     Log("UnregisterClassA " + ResourceName(className));
     if (g_fake.failUnregisterClass || !className || !g_fake.classRegistered) return FALSE;
     if (g_fake.registeredClassName != ResourceName(className) || g_fake.registeredClass.hInstance != instance)
-        return FALSE;  // ERROR_CLASS_DOES_NOT_EXIST: classes are keyed by name and instance
+        return FALSE;                 // ERROR_CLASS_DOES_NOT_EXIST: classes are keyed by name and instance
     if (g_fake.window) return FALSE;  // ERROR_CLASS_HAS_WINDOWS
     g_fake.classRegistered = false;
     return TRUE;
@@ -341,8 +341,8 @@ BOOL WINAPI PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UI
     if (!msg) return FALSE;
     for (auto it = g_fake.queue.begin(); it != g_fake.queue.end(); ++it) {
         bool windowMatches = !hwnd || it->hwnd == hwnd;
-        bool rangeMatches = (filterMin == 0 && filterMax == 0) ||
-                            (it->message >= filterMin && it->message <= filterMax);
+        bool rangeMatches =
+            (filterMin == 0 && filterMax == 0) || (it->message >= filterMin && it->message <= filterMax);
         if (!windowMatches || !rangeMatches) continue;
         *msg = *it;
         if (removeMsg & PM_REMOVE) g_fake.queue.erase(it);

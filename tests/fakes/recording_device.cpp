@@ -23,7 +23,6 @@ std::string Line(const char* format, ...) {
     return buffer;
 }
 
-
 UINT FullChainLevels(UINT width, UINT height) {
     UINT levels = 1;
     while (width > 1 || height > 1) {
@@ -61,13 +60,22 @@ RecordingDevice::~RecordingDevice() {
     // Freed objects are deleted now; live ones outlive the device and delete
     // themselves on their last Release.
     for (RecordingVertexBuffer* vb : vertexBuffers) {
-        if (vb->refCount == 0) delete vb; else vb->device = nullptr;
+        if (vb->refCount == 0)
+            delete vb;
+        else
+            vb->device = nullptr;
     }
     for (RecordingTexture* tex : textures) {
-        if (tex->refCount == 0) delete tex; else tex->device = nullptr;
+        if (tex->refCount == 0)
+            delete tex;
+        else
+            tex->device = nullptr;
     }
     for (RecordingSurface* surf : surfaces) {
-        if (surf->refCount == 0) delete surf; else surf->device = nullptr;
+        if (surf->refCount == 0)
+            delete surf;
+        else
+            surf->device = nullptr;
     }
     if (creator) {
         creator->devicesAlive--;
@@ -139,9 +147,14 @@ HRESULT RecordingDevice::CreateTexture(UINT width, UINT height, UINT levels, DWO
     D3DFORMAT actual;
     switch (format) {
     case D3DFMT_R8G8B8:
-    case D3DFMT_X8R8G8B8: actual = D3DFMT_X8R8G8B8; break;
-    case D3DFMT_A8R8G8B8: actual = D3DFMT_A8R8G8B8; break;
-    default: return D3DERR_INVALIDCALL;
+    case D3DFMT_X8R8G8B8:
+        actual = D3DFMT_X8R8G8B8;
+        break;
+    case D3DFMT_A8R8G8B8:
+        actual = D3DFMT_A8R8G8B8;
+        break;
+    default:
+        return D3DERR_INVALIDCALL;
     }
     const UINT full = FullChainLevels(width, height);
     if (levels == 0 || levels > full) levels = full;
@@ -189,7 +202,8 @@ HRESULT RecordingDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT f
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     if (failCreateImageSurface) return E_OUTOFMEMORY;
-    if (width == 0 || height == 0 || width > 16384 || height > 16384 || surfacePitchExtra < 0) return D3DERR_INVALIDCALL;
+    if (width == 0 || height == 0 || width > 16384 || height > 16384 || surfacePitchExtra < 0)
+        return D3DERR_INVALIDCALL;
     if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) return D3DERR_INVALIDCALL;
     RecordingSurface* surf = new RecordingSurface();
     surf->device = this;
@@ -205,14 +219,15 @@ HRESULT RecordingDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT f
     return D3D_OK;
 }
 
-HRESULT RecordingDevice::UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBaseTexture8* destinationTexture) {
+HRESULT RecordingDevice::UpdateTexture(IDirect3DBaseTexture8* sourceTexture,
+                                       IDirect3DBaseTexture8* destinationTexture) {
     log.push_back("UpdateTexture " + NameOf(sourceTexture) + " " + NameOf(destinationTexture));
     if (failUpdateTexture) return D3DERR_INVALIDCALL;
     const RecordingTexture* source = FindTexture(sourceTexture);
     RecordingTexture* destination = FindTexture(destinationTexture);
     if (!source || !destination || source->refCount == 0 || destination->refCount == 0 ||
-        source->pool != D3DPOOL_SYSTEMMEM || destination->pool != D3DPOOL_DEFAULT || source->format != destination->format ||
-        source->levels.size() < destination->levels.size())
+        source->pool != D3DPOOL_SYSTEMMEM || destination->pool != D3DPOOL_DEFAULT ||
+        source->format != destination->format || source->levels.size() < destination->levels.size())
         return D3DERR_INVALIDCALL;
     const size_t skip = source->levels.size() - destination->levels.size();
     for (size_t i = 0; i < destination->levels.size(); ++i) {
@@ -220,7 +235,8 @@ HRESULT RecordingDevice::UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDi
         if (from.width != destination->levels[i].width || from.height != destination->levels[i].height)
             return D3DERR_INVALIDCALL;
     }
-    for (size_t i = 0; i < destination->levels.size(); ++i) destination->levels[i].pixels = source->levels[skip + i].pixels;
+    for (size_t i = 0; i < destination->levels.size(); ++i)
+        destination->levels[i].pixels = source->levels[skip + i].pixels;
     return D3D_OK;
 }
 
@@ -248,9 +264,14 @@ HRESULT RecordingDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATR
         world = *matrix;
         worldHistory.push_back(*matrix);
         return D3D_OK;
-    case D3DTS_VIEW: view = *matrix; return D3D_OK;
-    case D3DTS_PROJECTION: projection = *matrix; return D3D_OK;
-    default: return D3DERR_INVALIDCALL;
+    case D3DTS_VIEW:
+        view = *matrix;
+        return D3D_OK;
+    case D3DTS_PROJECTION:
+        projection = *matrix;
+        return D3D_OK;
+    default:
+        return D3DERR_INVALIDCALL;
     }
 }
 
@@ -258,10 +279,17 @@ HRESULT RecordingDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* ma
     log.push_back("GetTransform " + TransformName(state));
     if (!matrix) return D3DERR_INVALIDCALL;
     switch (state) {
-    case D3DTS_WORLD: *matrix = world; return D3D_OK;
-    case D3DTS_VIEW: *matrix = view; return D3D_OK;
-    case D3DTS_PROJECTION: *matrix = projection; return D3D_OK;
-    default: return D3DERR_INVALIDCALL;
+    case D3DTS_WORLD:
+        *matrix = world;
+        return D3D_OK;
+    case D3DTS_VIEW:
+        *matrix = view;
+        return D3D_OK;
+    case D3DTS_PROJECTION:
+        *matrix = projection;
+        return D3D_OK;
+    default:
+        return D3DERR_INVALIDCALL;
     }
 }
 
@@ -368,8 +396,10 @@ ULONG ReleaseObject(T* object) {
     Log(object->device, "Release " + object->name);
     ULONG count = --object->refCount;
     if (count == 0) {
-        if (object->device) object->device->liveObjects--;
-        else delete object;
+        if (object->device)
+            object->device->liveObjects--;
+        else
+            delete object;
     }
     return count;
 }

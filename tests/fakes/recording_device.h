@@ -59,7 +59,7 @@ public:
 
     // Failure switches: the nth call (1-based) of that kind fails; 0 never.
     int failCreateVertexBufferAt = 0;
-    int failVertexBufferLockAt = 0;   // counts Lock calls over all vertex buffers
+    int failVertexBufferLockAt = 0;  // counts Lock calls over all vertex buffers
     int failCreateTextureAt = 0;
     int createVertexBufferCalls = 0;  // calls so far, counted by the switches above
     int vertexBufferLockCalls = 0;
@@ -153,7 +153,7 @@ public:
     // Storage replaced by moving discard locks, kept so that no later storage
     // can reuse an address handed out before.
     std::vector<std::vector<uint8_t>> retired;
-    int lockCount = 0;          // locks not yet unlocked
+    int lockCount = 0;  // locks not yet unlocked
     ULONG refCount = 1;
     ULONG AddRef() override;
     ULONG Release() override;

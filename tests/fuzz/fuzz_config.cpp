@@ -13,12 +13,12 @@
 
 #include "app/app.h"
 
-#define FUZZ_CHECK(condition)                                                   \
-    do {                                                                        \
-        if (!(condition)) {                                                     \
+#define FUZZ_CHECK(condition)                                                    \
+    do {                                                                         \
+        if (!(condition)) {                                                      \
             std::fprintf(stderr, "fuzz_config: check failed: %s\n", #condition); \
-            std::abort();                                                       \
-        }                                                                       \
+            std::abort();                                                        \
+        }                                                                        \
     } while (0)
 
 namespace {

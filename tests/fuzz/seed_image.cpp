@@ -40,15 +40,20 @@ int main(int argc, char** argv) {
         int width, height;
     };
     const JpegSeed jpegs[] = {
-        {"ycbcr.jpg", JpegColor::YCbCr, 3, false, 16, 16},     {"ycbcr-progressive.jpg", JpegColor::YCbCr, 3, true, 13, 9},
-        {"grey.jpg", JpegColor::Grey, 1, false, 9, 5},         {"grey-progressive.jpg", JpegColor::Grey, 1, true, 8, 8},
-        {"rgb.jpg", JpegColor::Rgb, 3, false, 8, 8},           {"cmyk-adobe.jpg", JpegColor::CmykAdobe, 4, false, 8, 8},
-        {"cmyk-plain.jpg", JpegColor::CmykPlain, 4, false, 8, 8}, {"ycck.jpg", JpegColor::Ycck, 4, true, 8, 8},
+        {"ycbcr.jpg", JpegColor::YCbCr, 3, false, 16, 16},
+        {"ycbcr-progressive.jpg", JpegColor::YCbCr, 3, true, 13, 9},
+        {"grey.jpg", JpegColor::Grey, 1, false, 9, 5},
+        {"grey-progressive.jpg", JpegColor::Grey, 1, true, 8, 8},
+        {"rgb.jpg", JpegColor::Rgb, 3, false, 8, 8},
+        {"cmyk-adobe.jpg", JpegColor::CmykAdobe, 4, false, 8, 8},
+        {"cmyk-plain.jpg", JpegColor::CmykPlain, 4, false, 8, 8},
+        {"ycck.jpg", JpegColor::Ycck, 4, true, 8, 8},
     };
     for (const JpegSeed& s : jpegs) {
         const int components = s.components;
-        ok = Write(dir, s.name, MakeJpeg(s.width, s.height, s.color, s.progressive,
-                                         [components](int x, int y) { return Samples(x, y, components); })) &&
+        ok = Write(dir, s.name,
+                   MakeJpeg(s.width, s.height, s.color, s.progressive,
+                            [components](int x, int y) { return Samples(x, y, components); })) &&
              ok;
     }
     struct BmpSeed {
@@ -58,7 +63,7 @@ int main(int argc, char** argv) {
         size_t colours;
     };
     const BmpSeed bmps[] = {
-        {"1bit.bmp", 1, false, false, 2},   {"4bit.bmp", 4, false, false, 16}, {"8bit.bmp", 8, true, false, 7},
+        {"1bit.bmp", 1, false, false, 2},   {"4bit.bmp", 4, false, false, 16},  {"8bit.bmp", 8, true, false, 7},
         {"16bit.bmp", 16, false, false, 0}, {"24bit.bmp", 24, false, false, 0}, {"24bit-core.bmp", 24, false, true, 0},
         {"32bit.bmp", 32, true, false, 0},
     };
@@ -71,10 +76,12 @@ int main(int argc, char** argv) {
             options.palette.push_back(0xFF000000u | static_cast<uint32_t>(i * 0x2468AC));
         }
         const size_t colours = s.colours;
-        ok = Write(dir, s.name, MakeBmp(7, 3, options, [colours](int x, int y) {
-                 const uint32_t v = static_cast<uint32_t>(x * 0x10305 + y * 0x50301);
-                 return colours > 0 ? v % colours : v;
-             })) &&
+        ok = Write(dir, s.name,
+                   MakeBmp(7, 3, options,
+                           [colours](int x, int y) {
+                               const uint32_t v = static_cast<uint32_t>(x * 0x10305 + y * 0x50301);
+                               return colours > 0 ? v % colours : v;
+                           })) &&
              ok;
     }
     return ok ? 0 : 1;

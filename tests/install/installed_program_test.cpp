@@ -60,7 +60,8 @@ protected:
     }
     void TearDown() override {
         if (pid_ > 0) Stop(pid_, 2000);
-        if (HasFailure()) std::cerr << "---- korvalen output ----\n" << ReadAll(root_ + "/korvalen.log") << "---- end ----\n";
+        if (HasFailure())
+            std::cerr << "---- korvalen output ----\n" << ReadAll(root_ + "/korvalen.log") << "---- end ----\n";
         x_.Stop();
         std::error_code ec;
         if (!root_.empty()) fs::remove_all(root_, ec);

@@ -26,9 +26,9 @@ Bytes MakeJpegWithScans(int scans, int side = 8);
 
 // How MakeBmp lays the file out.
 struct BmpOptions {
-    int bitsPerPixel = 24;   // 1, 4, 8 (palette), 16 (5-5-5), 24, 32
-    bool topDown = false;    // negative height, rows stored top row first
-    bool coreHeader = false; // the 12-byte header with 16-bit sizes
+    int bitsPerPixel = 24;          // 1, 4, 8 (palette), 16 (5-5-5), 24, 32
+    bool topDown = false;           // negative height, rows stored top row first
+    bool coreHeader = false;        // the 12-byte header with 16-bit sizes
     std::vector<uint32_t> palette;  // ARGB words, for 1, 4 and 8 bits
 };
 

@@ -69,8 +69,7 @@ TEST_F(FontAtlas, PixelsAreNeutralGreyAndTheBackgroundIsPureBlack) {
 
 TEST_F(FontAtlas, UnreachedRowsSpaceDelAndQuadOverlapStayBlack) {
     for (int row : {6, 7, 14, 15})
-        for (int x = 0; x < 16; ++x)
-            EXPECT_TRUE(Ink(row * 16 + x).Empty()) << "glyph " << row * 16 + x;
+        for (int x = 0; x < 16; ++x) EXPECT_TRUE(Ink(row * 16 + x).Empty()) << "glyph " << row * 16 + x;
     for (int set = 0; set < 2; ++set) {
         EXPECT_TRUE(Ink(Glyph(set, ' ')).Empty()) << "space, set " << set;
         EXPECT_TRUE(Ink(set * 128 + 95).Empty()) << "DEL, set " << set;
@@ -98,9 +97,8 @@ TEST_F(FontAtlas, GlyphsStandOnOneBaselineWithDescendersInTheCell) {
         char code;
         int minTop, maxTop, minBottom, maxBottom;
     } cases[] = {
-        {'H', 1, 3, 11, 11}, {'x', 3, 6, 11, 11}, {'0', 1, 3, 11, 11}, {'.', 8, 11, 11, 11},
-        {'g', 3, 6, 13, 15}, {'p', 3, 6, 13, 15}, {'y', 3, 6, 13, 15}, {'_', 11, 15, 12, 15},
-        {'^', 0, 3, 3, 7},
+        {'H', 1, 3, 11, 11}, {'x', 3, 6, 11, 11}, {'0', 1, 3, 11, 11},   {'.', 8, 11, 11, 11}, {'g', 3, 6, 13, 15},
+        {'p', 3, 6, 13, 15}, {'y', 3, 6, 13, 15}, {'_', 11, 15, 12, 15}, {'^', 0, 3, 3, 7},
     };
     for (int set = 0; set < 2; ++set)
         for (const Case& c : cases) {
@@ -122,8 +120,8 @@ TEST_F(FontAtlas, TheTwoSetsAreDifferentStyles) {
         long diff = 0;
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
-                diff += std::abs(Grey((a % 16) * 16 + x, (a / 16) * 16 + y) -
-                                 Grey((b % 16) * 16 + x, (b / 16) * 16 + y));
+                diff +=
+                    std::abs(Grey((a % 16) * 16 + x, (a / 16) * 16 + y) - Grey((b % 16) * 16 + x, (b / 16) * 16 + y));
         if (diff > 255 * 8) ++differing;
     }
     EXPECT_GE(differing, letters - 2) << "of " << letters << " letters";

@@ -38,9 +38,7 @@ struct ConfigCase {
     Settings expected;
 };
 
-void PrintTo(const ConfigCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
 
 std::string Escaped(const std::string& bytes) {
     std::string out;
@@ -77,29 +75,43 @@ const ConfigCase kCases[] = {
     {"SettingsBeforeTheSizeLimitCount", kFile, "width=640\n" + Filler(), {640, 600, 16, true, 0, 0, 0, 1}},
     {"WhatFollowsTheSizeLimitIsTheEnd", kFile, Filler() + "width=640\nfullscreen=M\n", kDefaults},
     {"EmptyFileAsksNothing", kFile, "", kDefaults},
-    {"ShippedFormAllKeys", kFile,
+    {"ShippedFormAllKeys",
+     kFile,
      "width = 1024\nheight = 768\ncolorbit = 32\nfullscreen = N\nsynchronization = Y\nmultisample = 4\nlanguage = 1\n",
      {1024, 768, 32, false, 1, 4, 0, 0}},
-    {"BlanksRemovedEverywhereKeyCaseIgnored", kFile, "Width = 1 024\n\tHEIGHT\t=\t7 6 8\t\nSYNCHRONIZATION=Y\n",
+    {"BlanksRemovedEverywhereKeyCaseIgnored",
+     kFile,
+     "Width = 1 024\n\tHEIGHT\t=\t7 6 8\t\nSYNCHRONIZATION=Y\n",
      {1024, 768, 16, true, 1, 0, 0, 1}},
-    {"SlashStartsCommentAnywhere", kFile, "width=640 // small window\n// height=480\nheight=4/80\n",
+    {"SlashStartsCommentAnywhere",
+     kFile,
+     "width=640 // small window\n// height=480\nheight=4/80\n",
      {640, 4, 16, true, 0, 0, 0, 1}},
     // The slash in the key ends the line before '=' is seen: the key stands alone and reads 0.
     {"SlashInTheKeyEndsTheLine", kFile, "width=640\nwidth /x=1\n", kDefaults},
     {"HashIsNoComment", kFile, "#width=640\n# width=640\n", kDefaults},
-    {"CrLfSameAsLf", kFile, "width=1024\r\nheight=768\r\nfullscreen=n\r\nlanguage=1\r\nsynchronization=y\r\n",
+    {"CrLfSameAsLf",
+     kFile,
+     "width=1024\r\nheight=768\r\nfullscreen=n\r\nlanguage=1\r\nsynchronization=y\r\n",
      {1024, 768, 16, false, 1, 0, 0, 0}},
-    {"LfReference", kFile, "width=1024\nheight=768\nfullscreen=n\nlanguage=1\nsynchronization=y\n",
+    {"LfReference",
+     kFile,
+     "width=1024\nheight=768\nfullscreen=n\nlanguage=1\nsynchronization=y\n",
      {1024, 768, 16, false, 1, 0, 0, 0}},
     {"CarriageReturnBeforeDigitsIsSkippedAsBlank", kFile, "width=\r640\n", {640, 600, 16, true, 0, 0, 0, 1}},
     {"KeyAloneWithLfReadsZero", kFile, "width=640\nwidth\nlanguage=1\nlanguage\n", kDefaults},
-    {"KeyAloneWithCrLfMatchesNothing", kFile, "width=640\r\nwidth\r\nlanguage=1\r\nlanguage\r\n",
+    {"KeyAloneWithCrLfMatchesNothing",
+     kFile,
+     "width=640\r\nwidth\r\nlanguage=1\r\nlanguage\r\n",
      {640, 600, 16, true, 0, 0, 0, 0}},
     {"ZeroOrNoDigitsGiveDefaults", kFile, "width=0\nheight=abc\ncolorbit=\n", kDefaults},
-    {"NegativeValuesStand", kFile, "width=-5\nheight=-0\ncolorbit=-16\nmultisample=-1\n",
+    {"NegativeValuesStand",
+     kFile,
+     "width=-5\nheight=-0\ncolorbit=-16\nmultisample=-1\n",
      {-5, 600, -16, true, 0, -1, 0, 1}},
     {"SignAndTrailingText", kFile, "width=+640px\nheight=48x0\nmultisample=--2\n", {640, 48, 16, true, 0, 0, 0, 1}},
-    {"OverflowSaturates", kFile,
+    {"OverflowSaturates",
+     kFile,
      "width=99999999999999999999\nheight=-99999999999999999999\ncolorbit=2147483648\nmultisample=-2147483648\n",
      {INT_MAX, INT_MIN, INT_MAX, true, 0, INT_MIN, 0, 1}},
     {"ExactIntLimits", kFile, "width=2147483647\nheight=-2147483647\n", {INT_MAX, -INT_MAX, 16, true, 0, 0, 0, 1}},
@@ -109,9 +121,13 @@ const ConfigCase kCases[] = {
     {"FullscreenYLetter", kFile, "fullscreen=N\nfullscreen=y\n", kDefaults},
     {"FullscreenNo", kFile, "fullscreen=no\n", {800, 600, 16, false, 0, 0, 0, 1}},
     {"FullscreenMaybeAsks", kFile, "fullscreen=maybe\n", {800, 600, 16, true, 0, 0, 1, 1}},
-    {"FullscreenOffChangesNothing", kFile, "fullscreen=n\nfullscreen=off\nfullscreen=\n",
+    {"FullscreenOffChangesNothing",
+     kFile,
+     "fullscreen=n\nfullscreen=off\nfullscreen=\n",
      {800, 600, 16, false, 0, 0, 0, 1}},
-    {"AskStaysSetAndKeepsFullscreen", kFile, "fullscreen=n\nfullscreen=M\nfullscreen=n\n",
+    {"AskStaysSetAndKeepsFullscreen",
+     kFile,
+     "fullscreen=n\nfullscreen=M\nfullscreen=n\n",
      {800, 600, 16, false, 0, 0, 1, 1}},
     {"FullscreenFirstByteAfterBlanks", kFile, "fullscreen=n\nfullscreen = \t y\n", kDefaults},
     {"LanguageOneSlovak", kFile, "language=1\n", {800, 600, 16, true, 0, 0, 0, 0}},
@@ -120,15 +136,23 @@ const ConfigCase kCases[] = {
     {"LanguageOtherNumbersChangeNothing", kFile, "language=2\nlanguage=-1\n", kDefaults},
     {"LanguageOtherNumbersKeepSlovak", kFile, "language=1\nlanguage=2\n", {800, 600, 16, true, 0, 0, 0, 0}},
     {"SynchronizationLetters", kFile, "synchronization=A\n", {800, 600, 16, true, 1, 0, 0, 1}},
-    {"SynchronizationMaybeChangesNothing", kFile, "synchronization=y\nsynchronization=M\n",
+    {"SynchronizationMaybeChangesNothing",
+     kFile,
+     "synchronization=y\nsynchronization=M\n",
      {800, 600, 16, true, 1, 0, 0, 1}},
     {"SynchronizationNo", kFile, "synchronization=yes\nsynchronization=n\n", kDefaults},
     {"LaterLinesOverride", kFile, "width=640\nwidth=1280\n", {1280, 600, 16, true, 0, 0, 0, 1}},
     {"LongLineSplitAt99", kFile, LongComment() + "height=480\nwidth=640\n", {640, 480, 16, true, 0, 0, 0, 1}},
-    {"LineOf99BytesThenNewlineIsEmptyLine", kFile, "width=640" + std::string(90, ' ') + "\nheight=480\n",
+    {"LineOf99BytesThenNewlineIsEmptyLine",
+     kFile,
+     "width=640" + std::string(90, ' ') + "\nheight=480\n",
      {640, 480, 16, true, 0, 0, 0, 1}},
     {"ByteOrderMarkSpoilsFirstKey", kFile, "\xEF\xBB\xBFwidth=640\nheight=480\n", {800, 480, 16, true, 0, 0, 0, 1}},
-    {"NulEndsSplittingOfItsLine", kFile, "width=640\nwidth\0=1\nheight=48\0"s "0\ncolorbit=2\0"s "4\n"s,
+    {"NulEndsSplittingOfItsLine",
+     kFile,
+     "width=640\nwidth\0=1\nheight=48\0"s
+     "0\ncolorbit=2\0"s
+     "4\n"s,
      {800, 48, 2, true, 0, 0, 0, 1}},
     {"NulAtLineStart", kFile, "\0width=640\nheight=480\n"s, {800, 480, 16, true, 0, 0, 0, 1}},
     {"RepeatedEqualsDropped", kFile, "width==640\nheight=4=80\n", {640, 480, 16, true, 0, 0, 0, 1}},
@@ -159,11 +183,12 @@ TEST_P(ConfigTable, ResultingSettings) {
         ask = LoadConfig();
     }
     const Settings& e = c.expected;
-    std::string file = c.kind == kNoFile      ? "(no file)"
-                       : c.kind == kFile      ? (c.bytes.size() > 200 ? "(" + std::to_string(c.bytes.size()) + " bytes)"
-                                                                      : Escaped(c.bytes))
-                                              : "(no regular file)";
-    EXPECT_EQ(g_config.width, e.width) << "width, expected " << e.width << ", got " << g_config.width << ", file: " << file;
+    std::string file =
+        c.kind == kNoFile ? "(no file)"
+        : c.kind == kFile ? (c.bytes.size() > 200 ? "(" + std::to_string(c.bytes.size()) + " bytes)" : Escaped(c.bytes))
+                          : "(no regular file)";
+    EXPECT_EQ(g_config.width, e.width) << "width, expected " << e.width << ", got " << g_config.width
+                                       << ", file: " << file;
     EXPECT_EQ(g_config.height, e.height) << "height, file: " << file;
     EXPECT_EQ(g_config.colorBits, e.colorBits) << "colorBits, file: " << file;
     EXPECT_EQ(g_config.fullscreen, e.fullscreen) << "fullscreen, file: " << file;
@@ -200,9 +225,7 @@ TEST(ConfigReader, ShippedFileKeepsTheDefaultsAndAsks) {
 
 // ReadConfigLine on an in-memory stream.
 struct Stream {
-    explicit Stream(const std::string& bytes) : data(bytes) {
-        file = fmemopen(&data[0], data.size(), "rb");
-    }
+    explicit Stream(const std::string& bytes) : data(bytes) { file = fmemopen(&data[0], data.size(), "rb"); }
     ~Stream() {
         if (file) std::fclose(file);
     }

@@ -31,16 +31,12 @@ std::string Hex(D3DCOLOR c) {
     return ::testing::AssertionSuccess();
 }
 
-D3DCOLOR At(const Image& image, UINT x, UINT y) {
-    return image.pixels.at(static_cast<size_t>(y) * image.width + x);
-}
+D3DCOLOR At(const Image& image, UINT x, UINT y) { return image.pixels.at(static_cast<size_t>(y) * image.width + x); }
 
 // Four flat 8 x 8 quadrants, aligned with JPEG blocks so they survive compression.
 const D3DCOLOR kQuadrants[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
 
-D3DCOLOR QuadrantColor(int x, int y) {
-    return kQuadrants[(y / 8) * 2 + x / 8];
-}
+D3DCOLOR QuadrantColor(int x, int y) { return kQuadrants[(y / 8) * 2 + x / 8]; }
 
 std::vector<uint8_t> RgbSamples(D3DCOLOR c) {
     return {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
@@ -62,9 +58,7 @@ struct JpegCase {
     bool progressive;
 };
 
-void PrintTo(const JpegCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const JpegCase& c, std::ostream* os) { *os << c.name; }
 
 class JpegDecode : public ::testing::TestWithParam<JpegCase> {};
 
@@ -74,11 +68,15 @@ TEST_P(JpegDecode, QuadrantsComeBackInPlaceAndOpaque) {
     const Bytes jpeg = MakeJpeg(16, 16, c.color, c.progressive, [&](int x, int y) {
         const D3DCOLOR colour = QuadrantColor(x, y);
         switch (c.color) {
-        case JpegColor::Grey: return std::vector<uint8_t>{static_cast<uint8_t>(40 + 60 * ((y / 8) * 2 + x / 8))};
-        case JpegColor::CmykPlain: return CmykSamples(colour, false);
+        case JpegColor::Grey:
+            return std::vector<uint8_t>{static_cast<uint8_t>(40 + 60 * ((y / 8) * 2 + x / 8))};
+        case JpegColor::CmykPlain:
+            return CmykSamples(colour, false);
         case JpegColor::CmykAdobe:
-        case JpegColor::Ycck: return CmykSamples(colour, true);
-        default: return RgbSamples(colour);
+        case JpegColor::Ycck:
+            return CmykSamples(colour, true);
+        default:
+            return RgbSamples(colour);
         }
     });
     Image image;
@@ -98,15 +96,16 @@ TEST_P(JpegDecode, QuadrantsComeBackInPlaceAndOpaque) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ColourModels, JpegDecode,
-    ::testing::Values(JpegCase{"YCbCrBaseline", JpegColor::YCbCr, false},
-                      JpegCase{"YCbCrProgressive", JpegColor::YCbCr, true},
-                      JpegCase{"GreyBaseline", JpegColor::Grey, false},
-                      JpegCase{"GreyProgressive", JpegColor::Grey, true}, JpegCase{"Rgb", JpegColor::Rgb, false},
-                      JpegCase{"CmykAdobe", JpegColor::CmykAdobe, false},
-                      JpegCase{"CmykPlain", JpegColor::CmykPlain, false}, JpegCase{"Ycck", JpegColor::Ycck, true}),
-    [](const ::testing::TestParamInfo<JpegCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ColourModels, JpegDecode,
+                         ::testing::Values(JpegCase{"YCbCrBaseline", JpegColor::YCbCr, false},
+                                           JpegCase{"YCbCrProgressive", JpegColor::YCbCr, true},
+                                           JpegCase{"GreyBaseline", JpegColor::Grey, false},
+                                           JpegCase{"GreyProgressive", JpegColor::Grey, true},
+                                           JpegCase{"Rgb", JpegColor::Rgb, false},
+                                           JpegCase{"CmykAdobe", JpegColor::CmykAdobe, false},
+                                           JpegCase{"CmykPlain", JpegColor::CmykPlain, false},
+                                           JpegCase{"Ycck", JpegColor::Ycck, true}),
+                         [](const ::testing::TestParamInfo<JpegCase>& info) { return std::string(info.param.name); });
 
 TEST(JpegDecode, OddSizeKeepsEveryPixel) {
     const Bytes jpeg = MakeJpeg(13, 7, JpegColor::YCbCr, false, [](int, int) { return RgbSamples(0xFF204060); });
@@ -125,10 +124,7 @@ TEST(JpegDecode, ScanCountIsLimitedAndScansTimesPixelsBounded) {
         bool decoded;
     };
     const ScanCase cases[] = {
-        {kMaxJpegScans, 8, true},
-        {kMaxJpegScans + 1, 8, false},
-        {300, 64, true},
-        {10, 1024, true},
+        {kMaxJpegScans, 8, true}, {kMaxJpegScans + 1, 8, false}, {300, 64, true}, {10, 1024, true},
         {300, 1024, false},  // 300 passes over a megapixel
     };
     for (const ScanCase& c : cases) {
@@ -148,9 +144,7 @@ TEST(JpegDecode, ScanCountIsLimitedAndScansTimesPixelsBounded) {
 
 // BMP pixels counted from the top: a different colour in every pixel, so a
 // flipped, mirrored or shifted row shows.
-D3DCOLOR BmpColor(int x, int y) {
-    return D3DCOLOR_ARGB(0xFF, 40 * x + 10, 50 * y + 20, 7 * x + 11 * y);
-}
+D3DCOLOR BmpColor(int x, int y) { return D3DCOLOR_ARGB(0xFF, 40 * x + 10, 50 * y + 20, 7 * x + 11 * y); }
 
 TEST(BmpDecode, TrueColourDepthsAndRowOrders) {
     struct Case {
@@ -264,7 +258,7 @@ TEST(ImageDecode, CheckImageSizeBounds) {
         {kMaxImageSide + 1, 1, kMaxImageSide, D3DXERR_INVALIDDATA},
         {1, kMaxImageSide + 1, kMaxImageSide, D3DXERR_INVALIDDATA},
         {1ull << 32, 1ull << 32, kMaxImageSide, D3DXERR_INVALIDDATA},  // width * height * 4 wraps 64 bits
-        {64, 64, kMaxImageSide + 1, D3DXERR_INVALIDDATA},             // a caller cannot raise the limit
+        {64, 64, kMaxImageSide + 1, D3DXERR_INVALIDDATA},              // a caller cannot raise the limit
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, CheckImageSize(c.width, c.height, c.maxSide))
@@ -283,12 +277,10 @@ Bytes Truncated(const Bytes& bytes, size_t size) {
 }
 
 std::vector<BadInput> BadInputs() {
-    const Bytes baseline = MakeJpeg(16, 16, JpegColor::YCbCr, false, [](int x, int y) {
-        return RgbSamples(QuadrantColor(x, y));
-    });
-    const Bytes progressive = MakeJpeg(16, 16, JpegColor::YCbCr, true, [](int x, int y) {
-        return RgbSamples(QuadrantColor(x, y));
-    });
+    const Bytes baseline =
+        MakeJpeg(16, 16, JpegColor::YCbCr, false, [](int x, int y) { return RgbSamples(QuadrantColor(x, y)); });
+    const Bytes progressive =
+        MakeJpeg(16, 16, JpegColor::YCbCr, true, [](int x, int y) { return RgbSamples(QuadrantColor(x, y)); });
     const Bytes bmp = MakeBmp(5, 4, BmpOptions(), [](int x, int y) { return BmpColor(x, y); });
     BmpOptions paletteOptions;
     paletteOptions.bitsPerPixel = 8;
@@ -368,8 +360,8 @@ TEST(ImageDecode, BadInputsFailCleanly) {
         image.width = 99;
         image.pixels.assign(4, 0xFFFFFFFF);
         const HRESULT hr = DecodeImage(input.bytes.data(), input.bytes.size(), kMaxImageSide, &image);
-        EXPECT_EQ(D3DXERR_INVALIDDATA, hr) << input.name << ": expected D3DXERR_INVALIDDATA, got 0x" << std::hex
-                                           << static_cast<uint32_t>(hr);
+        EXPECT_EQ(D3DXERR_INVALIDDATA, hr)
+            << input.name << ": expected D3DXERR_INVALIDDATA, got 0x" << std::hex << static_cast<uint32_t>(hr);
         EXPECT_TRUE(image.pixels.empty()) << input.name << ": expected no pixels, got " << image.pixels.size();
         EXPECT_EQ(0u, image.width) << input.name;
         EXPECT_EQ(0u, image.height) << input.name;

@@ -24,9 +24,7 @@ Image MakeImage(UINT width, UINT height, std::vector<D3DCOLOR> pixels) {
 }
 
 // A grey level in all four channels, alpha included.
-D3DCOLOR Grey(unsigned v) {
-    return v * 0x01010101u;
-}
+D3DCOLOR Grey(unsigned v) { return v * 0x01010101u; }
 
 void ExpectPixels(const std::vector<D3DCOLOR>& expected, const Image& got, const std::string& what) {
     ASSERT_EQ(expected.size(), got.pixels.size()) << what;
@@ -39,9 +37,8 @@ TEST(MipChain, LevelCount) {
     struct Case {
         UINT width, height, levels;
     };
-    const Case cases[] = {{1, 1, 1},   {2, 2, 2},   {2, 1, 2},     {3, 3, 2},           {256, 256, 9},
-                          {5, 3, 3},   {256, 1, 9}, {1, 7, 3},     {255, 255, 8},       {800, 600, 10},
-                          {16384, 16384, 15}};
+    const Case cases[] = {{1, 1, 1},   {2, 2, 2}, {2, 1, 2},     {3, 3, 2},      {256, 256, 9},     {5, 3, 3},
+                          {256, 1, 9}, {1, 7, 3}, {255, 255, 8}, {800, 600, 10}, {16384, 16384, 15}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.levels, MipLevelCount(c.width, c.height)) << c.width << " x " << c.height;
     }
@@ -63,8 +60,9 @@ TEST(MipChain, LevelSizesHalveDownToOne) {
 
 TEST(MipChain, EvenSizesAverageTwoByTwoBlocks) {
     // Two blocks side by side; the left one's channels average to x.5 and round up.
-    const Image image = MakeImage(4, 2, {Grey(0), Grey(1), Grey(100), Grey(100),  //
-                                         Grey(2), Grey(3), Grey(200), Grey(204)});
+    const Image image = MakeImage(4, 2,
+                                  {Grey(0), Grey(1), Grey(100), Grey(100),  //
+                                   Grey(2), Grey(3), Grey(200), Grey(204)});
     Image below;
     NextMipLevel(image, &below);
     ASSERT_EQ(2u, below.width);
@@ -87,8 +85,8 @@ TEST(MipChain, OddSizesWeighPixelsByTheAreaUnderEachTarget) {
     ExpectPixels({Grey(18), Grey(42)}, below, "5x1 -> 2x1");
 
     // 3 x 3 -> 1 x 1: every pixel weighs the same.
-    const Image square = MakeImage(3, 3, {Grey(9), Grey(0), Grey(0), Grey(0), Grey(90), Grey(0), Grey(0), Grey(0),
-                                          Grey(0)});
+    const Image square =
+        MakeImage(3, 3, {Grey(9), Grey(0), Grey(0), Grey(0), Grey(90), Grey(0), Grey(0), Grey(0), Grey(0)});
     NextMipLevel(square, &below);
     ExpectPixels({Grey(11)}, below, "3x3 -> 1x1");
 

@@ -61,8 +61,9 @@ TEST(Files, OnlyRegularFilesOpenForReadingAndNothingBlocks) {
         bool opens;
         bool exists;
     } cases[] = {
-        {kNothing, false, false},     {kRegular, true, true},       {kDirectory, false, true},
-        {kFifo, false, true},         {kLinkToRegular, true, true}, {kLinkToDevice, false, true},
+        {kNothing, false, false},     {kRegular, true, true},
+        {kDirectory, false, true},    {kFifo, false, true},
+        {kLinkToRegular, true, true}, {kLinkToDevice, false, true},
         {kDanglingLink, false, true}, {kUnreadable, getuid() == 0, true},
     };
     for (const auto& c : cases) {
@@ -274,7 +275,7 @@ TEST(FilesLookup, DataMissingHereComesFromTheInstalledCopyBesideTheExecutable) {
         Entry entry;
         const char* expected;
     } cases[] = {
-        {kNothing, "installed"}, {kRegular, "bytes"},        {kDirectory, "(none)"},
+        {kNothing, "installed"}, {kRegular, "bytes"},       {kDirectory, "(none)"},
         {kFifo, "(none)"},       {kDanglingLink, "(none)"},
     };
     for (const auto& c : cases) {

@@ -9,16 +9,14 @@ namespace {
 
 class FrameTimerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetFakeWin32();
         g_fake.counterStep = 0;
         g_fake.millisStep = 0;
     }
 };
 
-TEST_F(FrameTimerTest, CounterMeasuresFromTheMarkAndMarkRestarts)
-{
+TEST_F(FrameTimerTest, CounterMeasuresFromTheMarkAndMarkRestarts) {
     g_fake.hasCounter = true;
     g_fake.frequency = 3000000;
     g_fake.counter = 5000000000LL;  // beyond 32 bits
@@ -39,8 +37,7 @@ TEST_F(FrameTimerTest, CounterMeasuresFromTheMarkAndMarkRestarts)
     EXPECT_NEAR(120.0, timer.Elapsed(), 1e-4);
 }
 
-TEST_F(FrameTimerTest, MillisecondClockWithoutCounter)
-{
+TEST_F(FrameTimerTest, MillisecondClockWithoutCounter) {
     g_fake.hasCounter = false;
     g_fake.millis = 1000;
     FrameTimer timer;
@@ -56,8 +53,7 @@ TEST_F(FrameTimerTest, MillisecondClockWithoutCounter)
     EXPECT_EQ(0.0, timer.Elapsed()) << "a frame within one millisecond measures 0";
 }
 
-TEST_F(FrameTimerTest, MillisecondDifferenceAcrossTheWrap)
-{
+TEST_F(FrameTimerTest, MillisecondDifferenceAcrossTheWrap) {
     const struct {
         uint32_t mark, now;
         double seconds;

@@ -9,18 +9,13 @@
 
 namespace {
 
-uint32_t Read32(const uint8_t* at)
-{
+uint32_t Read32(const uint8_t* at) {
     return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
 
-uint16_t Read16(const uint8_t* at)
-{
-    return uint16_t(at[0] | at[1] << 8);
-}
+uint16_t Read16(const uint8_t* at) { return uint16_t(at[0] | at[1] << 8); }
 
-TEST(BmpRowStride, RoundsThreeBytesPerPixelUpToFour)
-{
+TEST(BmpRowStride, RoundsThreeBytesPerPixelUpToFour) {
     const struct {
         int width;
         size_t stride;
@@ -30,8 +25,7 @@ TEST(BmpRowStride, RoundsThreeBytesPerPixelUpToFour)
     }
 }
 
-TEST(EncodeBmpHeaders, FieldsForDisplaySizes)
-{
+TEST(EncodeBmpHeaders, FieldsForDisplaySizes) {
     const struct {
         int width, height;
         uint32_t fileSize, imageSize;
@@ -61,8 +55,7 @@ TEST(EncodeBmpHeaders, FieldsForDisplaySizes)
 
 // A top-down B,G,R,A source whose pixel (x, y) is (x, y, 0x80 + x + y, 0x7F),
 // with pitch - 4 * width padding bytes of 0xCD at the end of each row.
-std::vector<uint8_t> MakeSource(int width, int height, int pitch)
-{
+std::vector<uint8_t> MakeSource(int width, int height, int pitch) {
     std::vector<uint8_t> source(size_t(pitch) * height, 0xCD);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -76,15 +69,14 @@ std::vector<uint8_t> MakeSource(int width, int height, int pitch)
     return source;
 }
 
-TEST(ConvertRowsToBmp, BottomUpBgrThroughThePitchWithZeroPadding)
-{
+TEST(ConvertRowsToBmp, BottomUpBgrThroughThePitchWithZeroPadding) {
     const struct {
         int width, height, pitch;
     } cases[] = {
-        {5, 3, 20},      // S = 16: one padding byte per row
-        {5, 3, 36},      // pitch wider than 4 x width
-        {4, 2, 16},      // S = 12: no padding
-        {1366, 4, 5472}, // S = 4100: two padding bytes per row
+        {5, 3, 20},       // S = 16: one padding byte per row
+        {5, 3, 36},       // pitch wider than 4 x width
+        {4, 2, 16},       // S = 12: no padding
+        {1366, 4, 5472},  // S = 4100: two padding bytes per row
         {7, 2, 64},
     };
     for (const auto& c : cases) {
@@ -101,8 +93,7 @@ TEST(ConvertRowsToBmp, BottomUpBgrThroughThePitchWithZeroPadding)
                 if (o[0] != uint8_t(x) || o[1] != uint8_t(y) || o[2] != uint8_t(0x80 + x + y)) {
                     if (++wrong <= 3) {
                         ADD_FAILURE() << "row " << r << " pixel " << x << ": expected " << x << "," << y << ","
-                                      << (0x80 + x + y) << " got " << int(o[0]) << "," << int(o[1]) << ","
-                                      << int(o[2]);
+                                      << (0x80 + x + y) << " got " << int(o[0]) << "," << int(o[1]) << "," << int(o[2]);
                     }
                 }
             }
@@ -117,23 +108,18 @@ TEST(ConvertRowsToBmp, BottomUpBgrThroughThePitchWithZeroPadding)
     }
 }
 
-TEST(BmpImageFits, RefusesEmptyAndOversizedImages)
-{
+TEST(BmpImageFits, RefusesEmptyAndOversizedImages) {
     const struct {
         uint32_t width, height;
         int fits;
         size_t bytes;
     } cases[] = {
-        {800, 600, 1, 1440000},
-        {1366, 768, 1, 3148800},
-        {0, 600, 0, 0},
-        {800, 0, 0, 0},
-        {21845, 65535, 1, 4294901760u},  // the largest 54 + S * H that bfSize holds, near enough
-        {21846, 65535, 0, 0},            // S * H = 4295031900 passes 32 bits
-        {65536, 65536, 0, 0},
-        {0x80000000u, 1, 0, 0},          // biWidth is signed
-        {1, 0x80000000u, 0, 0},
-        {0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0},
+        {800, 600, 1, 1440000}, {1366, 768, 1, 3148800},          {0, 600, 0, 0},
+        {800, 0, 0, 0},         {21845, 65535, 1, 4294901760u},  // the largest 54 + S * H that bfSize holds, near
+                                                                 // enough
+        {21846, 65535, 0, 0},                                    // S * H = 4295031900 passes 32 bits
+        {65536, 65536, 0, 0},   {0x80000000u, 1, 0, 0},          // biWidth is signed
+        {1, 0x80000000u, 0, 0}, {0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0},
     };
     for (const auto& c : cases) {
         size_t bytes = 12345;

@@ -10,16 +10,14 @@
 
 namespace {
 
-TEST(SdlResources, ModuleHandleIsTheProgramsOwn)
-{
+TEST(SdlResources, ModuleHandleIsTheProgramsOwn) {
     HMODULE module = GetModuleHandleA(nullptr);
     EXPECT_NE(module, nullptr);
     EXPECT_EQ(GetModuleHandleA(nullptr), module) << "expected the same handle on every call";
     EXPECT_EQ(GetModuleHandleA("user32.dll"), nullptr) << "expected no other module loaded";
 }
 
-TEST(SdlResources, IconLookups)
-{
+TEST(SdlResources, IconLookups) {
     HINSTANCE program = GetModuleHandleA(nullptr);
     HICON icon = LoadIconA(program, MAKEINTRESOURCEA(101));
     ASSERT_NE(icon, nullptr) << "expected icon resource 101";
@@ -31,8 +29,7 @@ TEST(SdlResources, IconLookups)
     EXPECT_EQ(LoadIconA(program, "ICON101"), nullptr) << "the icon has a number, no name";
 }
 
-TEST(SdlResources, ArrowCursorIsTheSystems)
-{
+TEST(SdlResources, ArrowCursorIsTheSystems) {
     HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
     EXPECT_NE(arrow, nullptr);
     EXPECT_EQ(LoadCursorA(GetModuleHandleA(nullptr), IDC_ARROW), nullptr) << "the program has no cursors";
@@ -41,8 +38,7 @@ TEST(SdlResources, ArrowCursorIsTheSystems)
 // The icon group holds a 32 x 32 and a 16 x 16 image of at most 16 colours:
 // transparent corners, an opaque emblem filling the middle, the same
 // picture at both sizes.
-TEST(SdlResources, Icon101ImagesShowTheEmblem)
-{
+TEST(SdlResources, Icon101ImagesShowTheEmblem) {
     const SdlIconGroup* group = SdlIconFromHandle(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101)));
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->count, 2);
@@ -63,8 +59,7 @@ TEST(SdlResources, Icon101ImagesShowTheEmblem)
         Uint32 centre = p[(size / 2) * size + size / 2];
         EXPECT_EQ(centre >> 24, 0xFFu) << "size " << size << ": the centre should be opaque";
         int opaque = 0;
-        for (Uint32 c : p)
-            opaque += (c >> 24) == 0xFF;
+        for (Uint32 c : p) opaque += (c >> 24) == 0xFF;
         EXPECT_GT(opaque, size * size * 9 / 10) << "size " << size << ": the emblem fills the icon";
     }
     // The 16 x 16 picture is the 32 x 32 one at half size: the same colour

@@ -22,12 +22,12 @@ struct KeyCase {
 TEST(WebKeymap, CodesAndKeysGiveTheVirtualKeysWindowsGives) {
     const KeyCase cases[] = {
         {"KeyA", "a", false, 'A'},
-        {"KeyL", "L", false, 'L'},      // shifted or Caps Lock
-        {"KeyQ", "a", false, 'A'},      // AZERTY: the letter the key types
+        {"KeyL", "L", false, 'L'},         // shifted or Caps Lock
+        {"KeyQ", "a", false, 'A'},         // AZERTY: the letter the key types
         {"KeyQ", "\xD0\xB9", false, 'Q'},  // Cyrillic: the key's position
         {"KeyH", "Dead", false, 'H'},
         {"Digit1", "1", false, '1'},
-        {"Digit1", "&", false, '1'},    // French digits row unshifted
+        {"Digit1", "&", false, '1'},  // French digits row unshifted
         {"Digit3", "3", false, '3'},
         {"F4", "F4", false, VK_F4},
         {"F12", "F12", false, VK_F12},

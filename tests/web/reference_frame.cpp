@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     if (g_device->GetDisplayMode(&mode) == D3D_OK && (int)mode.Width >= kClientX + kWidth &&
         (int)mode.Height >= kClientY + kHeight &&
         g_device->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, &surface) == D3D_OK &&
-        g_device->GetFrontBuffer(surface) == D3D_OK && surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+        g_device->GetFrontBuffer(surface) == D3D_OK &&
+        surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
         std::vector<unsigned char> rgb;
         rgb.reserve(size_t(kWidth) * kHeight * 3);
         for (int y = 0; y < kHeight; ++y) {

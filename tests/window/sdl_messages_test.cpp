@@ -25,8 +25,7 @@ std::vector<Logged> g_log;
 
 // Handles what the program's window procedure handles and leaves the rest,
 // WM_SYSKEYDOWN and WM_SYSCOMMAND among them, to DefWindowProcA.
-LRESULT CALLBACK ProgramLikeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK ProgramLikeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     g_log.push_back({hwnd, message, wParam, lParam});
     switch (message) {
     case WM_SIZE:
@@ -44,46 +43,64 @@ LRESULT CALLBACK ProgramLikeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
-std::string Name(UINT message)
-{
+std::string Name(UINT message) {
     switch (message) {
-    case WM_CREATE: return "WM_CREATE";
-    case WM_DESTROY: return "WM_DESTROY";
-    case WM_SIZE: return "WM_SIZE";
-    case WM_ACTIVATE: return "WM_ACTIVATE";
-    case WM_SETFOCUS: return "WM_SETFOCUS";
-    case WM_KILLFOCUS: return "WM_KILLFOCUS";
-    case WM_CLOSE: return "WM_CLOSE";
-    case WM_QUIT: return "WM_QUIT";
-    case WM_SHOWWINDOW: return "WM_SHOWWINDOW";
-    case WM_KEYDOWN: return "WM_KEYDOWN";
-    case WM_KEYUP: return "WM_KEYUP";
-    case WM_CHAR: return "WM_CHAR";
-    case WM_SYSKEYDOWN: return "WM_SYSKEYDOWN";
-    case WM_SYSKEYUP: return "WM_SYSKEYUP";
-    case WM_SYSCOMMAND: return "WM_SYSCOMMAND";
-    case WM_MOUSEMOVE: return "WM_MOUSEMOVE";
-    case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";
-    case WM_LBUTTONUP: return "WM_LBUTTONUP";
-    case WM_RBUTTONDOWN: return "WM_RBUTTONDOWN";
-    case WM_RBUTTONUP: return "WM_RBUTTONUP";
-    case WM_MOUSEWHEEL: return "WM_MOUSEWHEEL";
-    default: return "0x" + std::to_string(message);
+    case WM_CREATE:
+        return "WM_CREATE";
+    case WM_DESTROY:
+        return "WM_DESTROY";
+    case WM_SIZE:
+        return "WM_SIZE";
+    case WM_ACTIVATE:
+        return "WM_ACTIVATE";
+    case WM_SETFOCUS:
+        return "WM_SETFOCUS";
+    case WM_KILLFOCUS:
+        return "WM_KILLFOCUS";
+    case WM_CLOSE:
+        return "WM_CLOSE";
+    case WM_QUIT:
+        return "WM_QUIT";
+    case WM_SHOWWINDOW:
+        return "WM_SHOWWINDOW";
+    case WM_KEYDOWN:
+        return "WM_KEYDOWN";
+    case WM_KEYUP:
+        return "WM_KEYUP";
+    case WM_CHAR:
+        return "WM_CHAR";
+    case WM_SYSKEYDOWN:
+        return "WM_SYSKEYDOWN";
+    case WM_SYSKEYUP:
+        return "WM_SYSKEYUP";
+    case WM_SYSCOMMAND:
+        return "WM_SYSCOMMAND";
+    case WM_MOUSEMOVE:
+        return "WM_MOUSEMOVE";
+    case WM_LBUTTONDOWN:
+        return "WM_LBUTTONDOWN";
+    case WM_LBUTTONUP:
+        return "WM_LBUTTONUP";
+    case WM_RBUTTONDOWN:
+        return "WM_RBUTTONDOWN";
+    case WM_RBUTTONUP:
+        return "WM_RBUTTONUP";
+    case WM_MOUSEWHEEL:
+        return "WM_MOUSEWHEEL";
+    default:
+        return "0x" + std::to_string(message);
     }
 }
 
-std::string Names(const std::vector<Logged>& log)
-{
+std::string Names(const std::vector<Logged>& log) {
     std::string out;
-    for (const Logged& m : log)
-        out += (out.empty() ? "" : " ") + Name(m.message);
+    for (const Logged& m : log) out += (out.empty() ? "" : " ") + Name(m.message);
     return out;
 }
 
 const char* kClass = "SdlTestClass";
 
-ATOM RegisterTestClass(const char* name = kClass)
-{
+ATOM RegisterTestClass(const char* name = kClass) {
     WNDCLASSEXA wc = {};
     wc.cbSize = sizeof wc;
     wc.style = CS_VREDRAW | CS_HREDRAW | CS_CLASSDC;
@@ -96,8 +113,7 @@ ATOM RegisterTestClass(const char* name = kClass)
 }
 
 // A window made as the program makes its own: outer size from AdjustWindowRect.
-HWND CreateLikeProgram(int width, int height, DWORD style = WS_OVERLAPPEDWINDOW)
-{
+HWND CreateLikeProgram(int width, int height, DWORD style = WS_OVERLAPPEDWINDOW) {
     RECT r;
     SetRect(&r, 0, 0, width, height);
     AdjustWindowRect(&r, style, FALSE);
@@ -107,32 +123,27 @@ HWND CreateLikeProgram(int width, int height, DWORD style = WS_OVERLAPPEDWINDOW)
 
 // Takes every waiting message and dispatches it; returns those taken.
 // (Without TranslateMessage, whose WM_CHAR messages are tested on their own.)
-std::vector<Logged> Drain()
-{
+std::vector<Logged> Drain() {
     std::vector<Logged> taken;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         taken.push_back({msg.hwnd, msg.message, msg.wParam, msg.lParam});
-        if (msg.message == WM_QUIT)
-            break;
+        if (msg.message == WM_QUIT) break;
         DispatchMessageA(&msg);
     }
     return taken;
 }
 
-std::vector<Logged> Only(const std::vector<Logged>& log, UINT message)
-{
+std::vector<Logged> Only(const std::vector<Logged>& log, UINT message) {
     std::vector<Logged> out;
     for (const Logged& m : log)
-        if (m.message == message)
-            out.push_back(m);
+        if (m.message == message) out.push_back(m);
     return out;
 }
 
 class SdlWindowTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(SdlVideoInit()) << "offscreen video should start: " << SDL_GetError();
         ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
         ASSERT_NE(RegisterTestClass(), 0);
@@ -146,17 +157,14 @@ protected:
         Drain();
         g_log.clear();
     }
-    void TearDown() override
-    {
-        if (hwnd)
-            DestroyWindow(hwnd);
+    void TearDown() override {
+        if (hwnd) DestroyWindow(hwnd);
         UnregisterClassA(kClass, GetModuleHandleA(nullptr));
         Drain();
         g_log.clear();
     }
 
-    void PushKey(bool down, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod, Uint8 repeat = 0)
-    {
+    void PushKey(bool down, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod, Uint8 repeat = 0) {
         SDL_Event e = {};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.windowID = id;
@@ -167,8 +175,7 @@ protected:
         e.key.keysym.mod = mod;
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
-    void PushWindowEvent(Uint8 event, int data1 = 0, int data2 = 0)
-    {
+    void PushWindowEvent(Uint8 event, int data1 = 0, int data2 = 0) {
         SDL_Event e = {};
         e.type = SDL_WINDOWEVENT;
         e.window.windowID = id;
@@ -177,8 +184,7 @@ protected:
         e.window.data2 = data2;
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
-    void PushButton(bool down, Uint8 button, int x, int y)
-    {
+    void PushButton(bool down, Uint8 button, int x, int y) {
         SDL_Event e = {};
         e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         e.button.windowID = id;
@@ -204,8 +210,7 @@ struct KeyCase {
     bool extended;
 };
 
-TEST_F(SdlWindowTest, KeysGiveTheirVirtualKeyCodes)
-{
+TEST_F(SdlWindowTest, KeysGiveTheirVirtualKeyCodes) {
     const KeyCase cases[] = {
         {"a", SDLK_a, SDL_SCANCODE_A, KMOD_NONE, 'A', false, false},
         {"z", SDLK_z, SDL_SCANCODE_Z, KMOD_NONE, 'Z', false, false},
@@ -256,8 +261,8 @@ TEST_F(SdlWindowTest, KeysGiveTheirVirtualKeyCodes)
             << c.what << ": got " << Name(got[1].message);
         for (const Logged& m : got) {
             EXPECT_EQ(m.hwnd, hwnd) << c.what;
-            EXPECT_EQ(m.wParam, (WPARAM)c.vk) << c.what << ": expected vk 0x" << std::hex << c.vk << ", got 0x"
-                                              << m.wParam;
+            EXPECT_EQ(m.wParam, (WPARAM)c.vk)
+                << c.what << ": expected vk 0x" << std::hex << c.vk << ", got 0x" << m.wParam;
             EXPECT_EQ(((DWORD)m.lParam >> 24) & 1, c.extended ? 1u : 0u) << c.what << ": extended-key bit";
             EXPECT_EQ((DWORD)m.lParam & 0xFFFF, 1u) << c.what << ": repeat count";
         }
@@ -266,16 +271,14 @@ TEST_F(SdlWindowTest, KeysGiveTheirVirtualKeyCodes)
     }
 }
 
-TEST_F(SdlWindowTest, KeysWithoutVirtualKeyCodeGiveNothing)
-{
+TEST_F(SdlWindowTest, KeysWithoutVirtualKeyCodeGiveNothing) {
     PushKey(true, SDLK_AUDIOMUTE, SDL_SCANCODE_AUDIOMUTE, KMOD_NONE);
     PushKey(false, SDLK_AUDIOMUTE, SDL_SCANCODE_AUDIOMUTE, KMOD_NONE);
     std::vector<Logged> got = Drain();
     EXPECT_TRUE(got.empty()) << "expected no messages, got " << Names(got);
 }
 
-TEST_F(SdlWindowTest, AutoRepeatGivesMoreDownsWithThePreviousStateBit)
-{
+TEST_F(SdlWindowTest, AutoRepeatGivesMoreDownsWithThePreviousStateBit) {
     PushKey(true, SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, 0);
     PushKey(true, SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, 1);
     PushKey(true, SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, 1);
@@ -283,14 +286,12 @@ TEST_F(SdlWindowTest, AutoRepeatGivesMoreDownsWithThePreviousStateBit)
     std::vector<Logged> got = Drain();
     ASSERT_EQ(Names(got), "WM_KEYDOWN WM_KEYDOWN WM_KEYDOWN WM_KEYUP");
     const DWORD expectedTopBits[4] = {0, 1, 1, 3};  // bit 30 previous state, bit 31 transition
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ((DWORD)got[i].lParam >> 30, expectedTopBits[i]) << "message " << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ((DWORD)got[i].lParam >> 30, expectedTopBits[i]) << "message " << i;
     // Each reaches the window procedure, as the program counts F4 presses by WM_KEYDOWN.
     EXPECT_EQ(Only(g_log, WM_KEYDOWN).size(), 3u);
 }
 
-TEST_F(SdlWindowTest, AltKeysAreSystemKeys)
-{
+TEST_F(SdlWindowTest, AltKeysAreSystemKeys) {
     PushKey(true, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT);
     PushKey(true, SDLK_x, SDL_SCANCODE_X, KMOD_LALT);
     PushKey(false, SDLK_x, SDL_SCANCODE_X, KMOD_LALT);
@@ -313,15 +314,13 @@ TEST_F(SdlWindowTest, AltKeysAreSystemKeys)
     EXPECT_TRUE(Only(g_log, WM_CLOSE).empty());
 }
 
-TEST_F(SdlWindowTest, AltF4ClosesThroughDefWindowProc)
-{
+TEST_F(SdlWindowTest, AltF4ClosesThroughDefWindowProc) {
     PushKey(true, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT);
     PushKey(true, SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT);
     Drain();
     std::string seq;
     for (const Logged& m : g_log)
-        if (m.message != WM_SYSKEYDOWN || m.wParam == VK_F4)
-            seq += (seq.empty() ? "" : " ") + Name(m.message);
+        if (m.message != WM_SYSKEYDOWN || m.wParam == VK_F4) seq += (seq.empty() ? "" : " ") + Name(m.message);
     EXPECT_EQ(seq, "WM_SYSKEYDOWN WM_SYSCOMMAND WM_CLOSE");
     std::vector<Logged> commands = Only(g_log, WM_SYSCOMMAND);
     ASSERT_EQ(commands.size(), 1u);
@@ -335,8 +334,7 @@ TEST_F(SdlWindowTest, AltF4ClosesThroughDefWindowProc)
     EXPECT_EQ(Names(g_log), "WM_KEYDOWN");
 }
 
-TEST_F(SdlWindowTest, DefaultCloseDestroysTheWindow)
-{
+TEST_F(SdlWindowTest, DefaultCloseDestroysTheWindow) {
     EXPECT_EQ(DefWindowProcA(hwnd, WM_CLOSE, 0, 0), 0);
     EXPECT_EQ(Names(g_log), "WM_ACTIVATE WM_KILLFOCUS WM_DESTROY");
     EXPECT_EQ(SdlWindowFromHwnd(hwnd), nullptr);
@@ -344,8 +342,7 @@ TEST_F(SdlWindowTest, DefaultCloseDestroysTheWindow)
     hwnd = nullptr;
 }
 
-TEST_F(SdlWindowTest, CloseBoxGivesOneCloseAndQuitComesLast)
-{
+TEST_F(SdlWindowTest, CloseBoxGivesOneCloseAndQuitComesLast) {
     PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
     SDL_Event quit = {};
     quit.type = SDL_QUIT;
@@ -371,8 +368,7 @@ TEST_F(SdlWindowTest, CloseBoxGivesOneCloseAndQuitComesLast)
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << "expected WM_QUIT once";
 }
 
-TEST_F(SdlWindowTest, MinimiseAndRestore)
-{
+TEST_F(SdlWindowTest, MinimiseAndRestore) {
     PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
     std::vector<Logged> got = Drain();
     std::vector<Logged> sizes = Only(got, WM_SIZE), activates = Only(got, WM_ACTIVATE);
@@ -416,8 +412,7 @@ TEST_F(SdlWindowTest, MinimiseAndRestore)
     EXPECT_EQ(Only(got, WM_SIZE).back().lParam, (LPARAM)(320 | (240 << 16)));
 }
 
-TEST_F(SdlWindowTest, SizeChangesAreReportedOnce)
-{
+TEST_F(SdlWindowTest, SizeChangesAreReportedOnce) {
     PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 320, 240);  // what we already told
     PushWindowEvent(SDL_WINDOWEVENT_RESIZED, 500, 400);
     PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 500, 400);
@@ -435,8 +430,7 @@ TEST_F(SdlWindowTest, SizeChangesAreReportedOnce)
     EXPECT_TRUE(Only(Drain(), WM_SIZE).empty());
 }
 
-TEST_F(SdlWindowTest, MouseButtonsMotionAndWheel)
-{
+TEST_F(SdlWindowTest, MouseButtonsMotionAndWheel) {
     PushButton(true, SDL_BUTTON_LEFT, 10, 20);
     PushButton(true, SDL_BUTTON_RIGHT, 11, 21);
     PushButton(false, SDL_BUTTON_LEFT, 12, 22);
@@ -474,8 +468,7 @@ TEST_F(SdlWindowTest, MouseButtonsMotionAndWheel)
     EXPECT_EQ((short)HIWORD(got[2].wParam), -120);
 }
 
-TEST_F(SdlWindowTest, QueueKeepsOrderAndLosesNothingUnderAFlood)
-{
+TEST_F(SdlWindowTest, QueueKeepsOrderAndLosesNothingUnderAFlood) {
     const int count = 1000;  // several times the ring
     for (int i = 0; i < count; ++i)
         PushKey(i % 2 == 0, SDLK_a + (i / 2) % 26, (SDL_Scancode)(SDL_SCANCODE_A + (i / 2) % 26), KMOD_NONE);
@@ -487,8 +480,7 @@ TEST_F(SdlWindowTest, QueueKeepsOrderAndLosesNothingUnderAFlood)
     }
 }
 
-TEST_F(SdlWindowTest, PeekFiltersAndNoRemove)
-{
+TEST_F(SdlWindowTest, PeekFiltersAndNoRemove) {
     MSG msg;
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << "an empty queue returns at once";
     PushKey(true, SDLK_a, SDL_SCANCODE_A, KMOD_NONE);
@@ -504,8 +496,7 @@ TEST_F(SdlWindowTest, PeekFiltersAndNoRemove)
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
-TEST_F(SdlWindowTest, TranslateMessagePostsCharactersFirst)
-{
+TEST_F(SdlWindowTest, TranslateMessagePostsCharactersFirst) {
     PushKey(true, SDLK_q, SDL_SCANCODE_Q, KMOD_NONE);
     PushKey(false, SDLK_q, SDL_SCANCODE_Q, KMOD_NONE);
     MSG msg;
@@ -524,8 +515,7 @@ TEST_F(SdlWindowTest, TranslateMessagePostsCharactersFirst)
     EXPECT_TRUE(Drain().empty());
 }
 
-TEST_F(SdlWindowTest, DestroyedWindowsLoseTheirWaitingMessages)
-{
+TEST_F(SdlWindowTest, DestroyedWindowsLoseTheirWaitingMessages) {
     PushKey(true, SDLK_a, SDL_SCANCODE_A, KMOD_NONE);
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
@@ -538,8 +528,7 @@ TEST_F(SdlWindowTest, DestroyedWindowsLoseTheirWaitingMessages)
 }
 
 // The calls of a window's start, each with the messages it sends before it returns.
-TEST(SdlWindowCalls, SynchronousMessagesOfTheDisplaySequence)
-{
+TEST(SdlWindowCalls, SynchronousMessagesOfTheDisplaySequence) {
     ASSERT_TRUE(SdlVideoInit());
     ASSERT_NE(RegisterTestClass(), 0);
     g_log.clear();
@@ -593,8 +582,7 @@ TEST(SdlWindowCalls, SynchronousMessagesOfTheDisplaySequence)
     Drain();
 }
 
-TEST(SdlWindowCalls, ShowingAHiddenWindowAndMinimisingIt)
-{
+TEST(SdlWindowCalls, ShowingAHiddenWindowAndMinimisingIt) {
     ASSERT_TRUE(SdlVideoInit());
     ASSERT_NE(RegisterTestClass(), 0);
     HWND hwnd = CreateLikeProgram(200, 100);
@@ -627,8 +615,7 @@ TEST(SdlWindowCalls, ShowingAHiddenWindowAndMinimisingIt)
     Drain();
 }
 
-TEST(SdlWindowCalls, ClassRegistryAndHandlesFailAsOnWindows)
-{
+TEST(SdlWindowCalls, ClassRegistryAndHandlesFailAsOnWindows) {
     ASSERT_TRUE(SdlVideoInit());
     HINSTANCE program = GetModuleHandleA(nullptr);
     EXPECT_FALSE(UnregisterClassA(kClass, program)) << "never registered";
@@ -643,9 +630,9 @@ TEST(SdlWindowCalls, ClassRegistryAndHandlesFailAsOnWindows)
     EXPECT_EQ(RegisterClassExA(&bad), 0) << "wrong record size";
     EXPECT_EQ(RegisterClassExA(nullptr), 0);
 
-    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                              program, nullptr),
-              nullptr);
+    EXPECT_EQ(
+        CreateWindowExA(0, "NoSuchClass", "x", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, program, nullptr),
+        nullptr);
     HWND hwnd = CreateLikeProgram(100, 100);
     ASSERT_NE(hwnd, nullptr);
     EXPECT_FALSE(UnregisterClassA(kClass, program)) << "a window of the class exists";
@@ -677,8 +664,7 @@ struct FrameCase {
     int clientX, clientY, width, height;
 };
 
-TEST(SdlWindowCalls, FrameMetricsPutTheClientAreaWhereAsked)
-{
+TEST(SdlWindowCalls, FrameMetricsPutTheClientAreaWhereAsked) {
     ASSERT_TRUE(SdlVideoInit());
     ASSERT_NE(RegisterTestClass(), 0);
     const FrameCase cases[] = {
@@ -727,8 +713,7 @@ TEST(SdlWindowCalls, FrameMetricsPutTheClientAreaWhereAsked)
 // Sizes near the ends of int: AdjustWindowRect saturates and keeps right - left
 // within int, and a window asked for more than it can take is made at the
 // largest client size, so that the device decides what it can draw.
-TEST(SdlWindowCalls, SizesNearTheEndsOfIntSaturateAndClamp)
-{
+TEST(SdlWindowCalls, SizesNearTheEndsOfIntSaturateAndClamp) {
     ASSERT_TRUE(SdlVideoInit());
     ASSERT_NE(RegisterTestClass(), 0);
     struct SizeCase {
@@ -784,8 +769,7 @@ TEST(SdlWindowCalls, SizesNearTheEndsOfIntSaturateAndClamp)
 
 // The SDL decoration flags follow the style on X11 (see the x11 tests); the
 // offscreen driver keeps them as created, so here the style and visibility.
-TEST(SdlWindowCalls, StyleIsKeptAndItsVisibleBitShows)
-{
+TEST(SdlWindowCalls, StyleIsKeptAndItsVisibleBitShows) {
     ASSERT_TRUE(SdlVideoInit());
     ASSERT_NE(RegisterTestClass(), 0);
     HWND hwnd = CreateLikeProgram(300, 200);
@@ -812,8 +796,7 @@ TEST(SdlWindowCalls, StyleIsKeptAndItsVisibleBitShows)
 
 // No display for message boxes here: the box's text goes to standard error
 // and the default button is the answer.
-TEST(SdlMessageBox, WithoutADisplayWritesToStandardErrorAndGivesTheDefault)
-{
+TEST(SdlMessageBox, WithoutADisplayWritesToStandardErrorAndGivesTheDefault) {
     struct Case {
         UINT type;
         int expected;
@@ -829,8 +812,7 @@ TEST(SdlMessageBox, WithoutADisplayWritesToStandardErrorAndGivesTheDefault)
     }
 }
 
-TEST(SdlClocks, CountersAdvance)
-{
+TEST(SdlClocks, CountersAdvance) {
     LARGE_INTEGER frequency, before, after;
     ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
     EXPECT_GT(frequency.QuadPart, 0);
@@ -851,8 +833,7 @@ TEST(SdlClocks, CountersAdvance)
 
 // A driver without a pointer to warp (offscreen) gets a virtual one: the
 // position set is the position read, so the camera's recentring holds.
-TEST(SdlCursor, WithoutWarpingThePositionSetIsReadBack)
-{
+TEST(SdlCursor, WithoutWarpingThePositionSetIsReadBack) {
     ASSERT_TRUE(SdlVideoInit());
     const int points[][2] = {{400, 300}, {0, 0}, {1279, 1023}, {-20, 7}};
     for (const auto& p : points) {

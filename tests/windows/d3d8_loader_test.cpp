@@ -60,9 +60,7 @@ protected:
     IDirect3DDevice8* device = nullptr;
 };
 
-TEST_F(SystemDirect3D8, AcceptsWhatOurDevicesAccept) {
-    ExpectDirect3D8TextureRules(device, false);
-}
+TEST_F(SystemDirect3D8, AcceptsWhatOurDevicesAccept) { ExpectDirect3D8TextureRules(device, false); }
 
 TEST_F(SystemDirect3D8, LoadsTheDataFilesIntoTheDefaultPool) {
     const auto golden = ReadGolden();
@@ -101,8 +99,7 @@ TEST_F(SystemDirect3D8, EveryLevelInSystemMemoryMatchesTheLinuxDecoders) {
                 const BYTE* row = static_cast<const BYTE*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
                 for (UINT x = 0; x < desc.Width; ++x) {
                     const BYTE* p = row + 4 * x;
-                    words[static_cast<size_t>(y) * desc.Width + x] =
-                        D3DCOLOR_ARGB(p[3], p[2], p[1], p[0]);
+                    words[static_cast<size_t>(y) * desc.Width + x] = D3DCOLOR_ARGB(p[3], p[2], p[1], p[0]);
                 }
             }
             texture->UnlockRect(level);

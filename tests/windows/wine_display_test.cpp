@@ -38,12 +38,12 @@ TEST_F(WineDisplayTest, F4SwitchesBetweenTheDesktopModeAndAWindow) {
     WriteSettings("fullscreen=y\nwidth=1280\nheight=1024\ncolorbit=32\n");
     StartProgram();
     WindowGeometry g;
-    ASSERT_TRUE(WaitGeometry(FullScreen, &g)) << "not full screen: " << g.width << "x" << g.height << " at (" << g.x
-                                              << "," << g.y << ")";
+    ASSERT_TRUE(WaitGeometry(FullScreen, &g))
+        << "not full screen: " << g.width << "x" << g.height << " at (" << g.x << "," << g.y << ")";
     Settle();
     PressFocused("F4");
-    ASSERT_TRUE(WaitGeometry(Windowed, &g)) << "after F4: " << g.width << "x" << g.height << " at (" << g.x << ","
-                                            << g.y << ")";
+    ASSERT_TRUE(WaitGeometry(Windowed, &g))
+        << "after F4: " << g.width << "x" << g.height << " at (" << g.x << "," << g.y << ")";
     Settle();
     PressFocused("F4");
     ASSERT_TRUE(WaitGeometry(FullScreen, &g)) << "after the second F4";

@@ -2,8 +2,8 @@
 // does it: the Scene deleted, the display torn down, the mode inverted and the
 // display built again, fifty times in a row, with messages pumped and frames
 // drawn in every state, on each present path. Needs DISPLAY (the test command
-// starts Xvfb and openbox) or SDL's offscreen driver; fails without either. A message box would block on a real display, so
-// a watchdog ends the run when a step does not return.
+// starts Xvfb and openbox) or SDL's offscreen driver; fails without either. A message box would block on a real
+// display, so a watchdog ends the run when a step does not return.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -30,7 +30,7 @@ namespace {
 const int kCycles = 50;
 const int kWidth = 800, kHeight = 600;
 const int kClientX = 20, kClientY = 30;  // where CreateDisplay puts a window's client area
-const unsigned kStepSeconds = 20;       // one rebuild with its frames takes well under a second
+const unsigned kStepSeconds = 20;        // one rebuild with its frames takes well under a second
 
 volatile sig_atomic_t g_cycle = 0;
 
@@ -74,7 +74,8 @@ bool CentreIsGrey(std::string* got) {
     if (FAILED(g_device->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, &surface))) return false;
     bool grey = false;
     D3DLOCKED_RECT locked = {};
-    if (SUCCEEDED(g_device->GetFrontBuffer(surface)) && SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+    if (SUCCEEDED(g_device->GetFrontBuffer(surface)) &&
+        SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
         // A window shows its client area where it lies; full screen shows the
         // frame centred on the display (scaled where the mode cannot be set).
         const int x = g_config.fullscreen ? int(mode.Width) / 2 : kClientX + kWidth / 2;

@@ -25,8 +25,7 @@ struct Logged {
 };
 std::vector<Logged> g_log;
 
-LRESULT CALLBACK ProgramLikeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK ProgramLikeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     g_log.push_back({message, wParam, lParam});
     switch (message) {
     case WM_SIZE:
@@ -40,22 +39,18 @@ LRESULT CALLBACK ProgramLikeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
-std::string RunCommand(const std::string& command)
-{
+std::string RunCommand(const std::string& command) {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
+    if (!pipe) return out;
     char buffer[512];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
     pclose(pipe);
     return out;
 }
 
-void PumpFor(int milliseconds)
-{
+void PumpFor(int milliseconds) {
     Uint32 end = SDL_GetTicks() + (Uint32)milliseconds;
     MSG msg;
     while (!SDL_TICKS_PASSED(SDL_GetTicks(), end)) {
@@ -70,34 +65,32 @@ void PumpFor(int milliseconds)
 // A shell command that waits (up to 10 s) for a viewable window with exactly
 // this name and presses the key in it, then prints status=0; else status=1.
 // (The box's name is a UTF8_STRING, which xdotool's search does not match.)
-std::string AnswerBoxCommand(const std::string& caption, const std::string& key)
-{
+std::string AnswerBoxCommand(const std::string& caption, const std::string& key) {
     return "for i in $(seq 100); do "
-           "id=$(xwininfo -root -tree | grep -F '\"" + caption + "\"' | awk '{print $1}' | head -n 1); "
+           "id=$(xwininfo -root -tree | grep -F '\"" +
+           caption +
+           "\"' | awk '{print $1}' | head -n 1); "
            "if [ -n \"$id\" ] && xwininfo -id $id | grep -q IsViewable; then "
-           "xdotool key --window $id " + key + " && echo status=0; exit; fi; sleep 0.1; done; echo status=1";
+           "xdotool key --window $id " +
+           key + " && echo status=0; exit; fi; sleep 0.1; done; echo status=1";
 }
 
-unsigned long XWindowOf(HWND hwnd)
-{
+unsigned long XWindowOf(HWND hwnd) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(SdlWindowFromHwnd(hwnd), &info) || info.subsystem != SDL_SYSWM_X11)
-        return 0;
+    if (!SDL_GetWindowWMInfo(SdlWindowFromHwnd(hwnd), &info) || info.subsystem != SDL_SYSWM_X11) return 0;
     return (unsigned long)info.info.x11.window;
 }
 
 // A number from xwininfo's output, after its label.
-int Field(const std::string& text, const std::string& label)
-{
+int Field(const std::string& text, const std::string& label) {
     size_t at = text.find(label);
     return at == std::string::npos ? -99999 : std::atoi(text.c_str() + at + label.size());
 }
 
 class SdlX11Test : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         ASSERT_TRUE(display && display[0]) << "DISPLAY is not set: these tests need an X server with a window "
                                               "manager (the test command starts Xvfb and openbox)";
@@ -105,8 +98,7 @@ protected:
         ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     }
 
-    HWND CreateShownLikeProgram(int width, int height, const char* className)
-    {
+    HWND CreateShownLikeProgram(int width, int height, const char* className) {
         WNDCLASSEXA wc = {};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = ProgramLikeProc;
@@ -114,26 +106,22 @@ protected:
         wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         wc.lpszClassName = className;
         wc.hIconSm = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101));
-        if (!RegisterClassExA(&wc))
-            return nullptr;
+        if (!RegisterClassExA(&wc)) return nullptr;
         RECT r;
         SetRect(&r, 0, 0, width, height);
         AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-        HWND hwnd = CreateWindowExA(0, className, className, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr),
-                                    nullptr);
-        if (!hwnd)
-            return nullptr;
-        SetWindowPos(hwnd, HWND_NOTOPMOST, r.left + 20, r.top + 30, r.right - r.left, r.bottom - r.top,
-                     SWP_SHOWWINDOW);
+        HWND hwnd =
+            CreateWindowExA(0, className, className, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                            r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        if (!hwnd) return nullptr;
+        SetWindowPos(hwnd, HWND_NOTOPMOST, r.left + 20, r.top + 30, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
         ShowWindow(hwnd, SW_SHOW);
         SetForegroundWindow(hwnd);
         SetFocus(hwnd);
         return hwnd;
     }
 
-    void Destroy(HWND hwnd, const char* className)
-    {
+    void Destroy(HWND hwnd, const char* className) {
         EXPECT_TRUE(DestroyWindow(hwnd));
         EXPECT_TRUE(UnregisterClassA(className, GetModuleHandleA(nullptr)));
         PumpFor(50);
@@ -147,8 +135,7 @@ struct BoxCase {
     int expected;
 };
 
-TEST_F(SdlX11Test, MessageBoxAppearsWithItsCaptionAndAnswersByKey)
-{
+TEST_F(SdlX11Test, MessageBoxAppearsWithItsCaptionAndAnswersByKey) {
     const BoxCase cases[] = {
         {"Korvalen box yes", MB_YESNO | MB_ICONQUESTION, "Return", IDYES},
         {"Korvalen box no", MB_YESNO | MB_ICONQUESTION, "Escape", IDNO},
@@ -167,8 +154,7 @@ TEST_F(SdlX11Test, MessageBoxAppearsWithItsCaptionAndAnswersByKey)
 // The main window is the newest of ours; it gets the focus after a box even
 // when another window had it before (the window manager alone would give it
 // back to that one).
-TEST_F(SdlX11Test, FocusGoesToTheMainWindowAfterABox)
-{
+TEST_F(SdlX11Test, FocusGoesToTheMainWindowAfterABox) {
     HWND older = CreateShownLikeProgram(200, 150, "OlderClass");
     ASSERT_NE(older, nullptr);
     HWND main = CreateShownLikeProgram(320, 200, "FocusClass");
@@ -191,8 +177,7 @@ TEST_F(SdlX11Test, FocusGoesToTheMainWindowAfterABox)
     Destroy(older, "OlderClass");
 }
 
-TEST_F(SdlX11Test, CursorPositionIsReadBackWithMotionSince)
-{
+TEST_F(SdlX11Test, CursorPositionIsReadBackWithMotionSince) {
     ASSERT_TRUE(SetCursorPos(300, 200));
     POINT p = {-1, -1};
     ASSERT_TRUE(GetCursorPos(&p));
@@ -215,8 +200,7 @@ TEST_F(SdlX11Test, CursorPositionIsReadBackWithMotionSince)
 // Inside our window the position comes from SDL's events, outside from X:
 // both must agree with where X has the pointer, also while a held button
 // drags it out of the window (where SDL clamps its own position to the edge).
-TEST_F(SdlX11Test, CursorPositionOverOurWindowFollowsThePointer)
-{
+TEST_F(SdlX11Test, CursorPositionOverOurWindowFollowsThePointer) {
     HWND hwnd = CreateShownLikeProgram(400, 300, "CursorClass");  // client at (20,30)-(420,330)
     ASSERT_NE(hwnd, nullptr);
     PumpFor(200);
@@ -239,23 +223,20 @@ TEST_F(SdlX11Test, CursorPositionOverOurWindowFollowsThePointer)
         EXPECT_EQ(p.y, 180) << step.what << ": after the warp";
         // A second warp to the same place changes nothing.
         ASSERT_TRUE(SetCursorPos(220, 180));
-        if (step.xdotool)
-            RunCommand(std::string("xdotool ") + step.xdotool);
+        if (step.xdotool) RunCommand(std::string("xdotool ") + step.xdotool);
         SDL_Delay(20);  // the server's events take a moment to reach us
         ASSERT_TRUE(GetCursorPos(&p));
         EXPECT_EQ(p.x, step.x) << step.what;
         EXPECT_EQ(p.y, step.y) << step.what;
         std::string where = RunCommand("xdotool getmouselocation");
-        EXPECT_NE(where.find("x:" + std::to_string(step.x) + " y:" + std::to_string(step.y) + " "),
-                  std::string::npos)
+        EXPECT_NE(where.find("x:" + std::to_string(step.x) + " y:" + std::to_string(step.y) + " "), std::string::npos)
             << step.what << ": X has the pointer at " << where;
         PumpFor(30);
     }
     Destroy(hwnd, "CursorClass");
 }
 
-TEST_F(SdlX11Test, CursorIsShownWhileTheCountIsNotNegative)
-{
+TEST_F(SdlX11Test, CursorIsShownWhileTheCountIsNotNegative) {
     const struct {
         BOOL show;
         int count;
@@ -268,8 +249,7 @@ TEST_F(SdlX11Test, CursorIsShownWhileTheCountIsNotNegative)
     }
 }
 
-TEST_F(SdlX11Test, ClientAreaLandsWherePlacedWithTheIcon)
-{
+TEST_F(SdlX11Test, ClientAreaLandsWherePlacedWithTheIcon) {
     g_log.clear();
     HWND hwnd = CreateShownLikeProgram(640, 480, "PlaceClass");
     ASSERT_NE(hwnd, nullptr);
@@ -279,8 +259,7 @@ TEST_F(SdlX11Test, ClientAreaLandsWherePlacedWithTheIcon)
     for (int i = 0; i < 50; ++i) {
         PumpFor(40);
         info = RunCommand("xwininfo -id " + std::to_string(xid));
-        if (Field(info, "Absolute upper-left X:") == 20 && Field(info, "Absolute upper-left Y:") == 30)
-            break;
+        if (Field(info, "Absolute upper-left X:") == 20 && Field(info, "Absolute upper-left Y:") == 30) break;
     }
     EXPECT_EQ(Field(info, "Absolute upper-left X:"), 20) << info;
     EXPECT_EQ(Field(info, "Absolute upper-left Y:"), 30) << info;
@@ -314,8 +293,7 @@ TEST_F(SdlX11Test, ClientAreaLandsWherePlacedWithTheIcon)
     Destroy(hwnd, "PlaceClass");
 }
 
-TEST_F(SdlX11Test, MinimiseRestoreAndCloseThroughTheWindowManager)
-{
+TEST_F(SdlX11Test, MinimiseRestoreAndCloseThroughTheWindowManager) {
     HWND hwnd = CreateShownLikeProgram(400, 300, "WmClass");
     ASSERT_NE(hwnd, nullptr);
     std::string xid = std::to_string(XWindowOf(hwnd));
@@ -326,15 +304,13 @@ TEST_F(SdlX11Test, MinimiseRestoreAndCloseThroughTheWindowManager)
     bool minimised = false;
     for (int i = 0; i < 100 && !minimised; ++i) {
         PumpFor(20);
-        for (const Logged& m : g_log)
-            minimised |= m.message == WM_SIZE && m.wParam == SIZE_MINIMIZED;
+        for (const Logged& m : g_log) minimised |= m.message == WM_SIZE && m.wParam == SIZE_MINIMIZED;
     }
     ASSERT_TRUE(minimised) << "expected WM_SIZE SIZE_MINIMIZED";
     PumpFor(100);
     int lastActivate = -1;
     for (const Logged& m : g_log)
-        if (m.message == WM_ACTIVATE)
-            lastActivate = HIWORD(m.wParam);
+        if (m.message == WM_ACTIVATE) lastActivate = HIWORD(m.wParam);
     EXPECT_EQ(lastActivate, 1) << "expected WM_ACTIVATE telling minimised";
     RECT rc;
     ASSERT_TRUE(GetClientRect(hwnd, &rc));
@@ -345,30 +321,26 @@ TEST_F(SdlX11Test, MinimiseRestoreAndCloseThroughTheWindowManager)
     bool restored = false;
     for (int i = 0; i < 100 && !restored; ++i) {
         PumpFor(20);
-        for (const Logged& m : g_log)
-            restored |= m.message == WM_SIZE && m.lParam == (LPARAM)(400 | (300 << 16));
+        for (const Logged& m : g_log) restored |= m.message == WM_SIZE && m.lParam == (LPARAM)(400 | (300 << 16));
     }
     EXPECT_TRUE(restored) << "expected WM_SIZE with the real size";
     lastActivate = -1;
     for (const Logged& m : g_log)
-        if (m.message == WM_ACTIVATE)
-            lastActivate = HIWORD(m.wParam);
+        if (m.message == WM_ACTIVATE) lastActivate = HIWORD(m.wParam);
     EXPECT_EQ(lastActivate, 0) << "expected WM_ACTIVATE telling not minimised";
 
     g_log.clear();
     RunCommand("wmctrl -i -c " + xid);
     PumpFor(500);
     int closes = 0;
-    for (const Logged& m : g_log)
-        closes += m.message == WM_CLOSE;
+    for (const Logged& m : g_log) closes += m.message == WM_CLOSE;
     EXPECT_EQ(closes, 1) << "the close box gives one WM_CLOSE";
     Destroy(hwnd, "WmClass");
 }
 
 // A window manager asked for 32767 x 32767 (xdotool windowsize) keeps to the
 // largest client size we tell it: a drawable of that size aborted Xlib at Present.
-TEST_F(SdlX11Test, WindowManagerKeepsToTheLargestClientSize)
-{
+TEST_F(SdlX11Test, WindowManagerKeepsToTheLargestClientSize) {
     HWND hwnd = CreateShownLikeProgram(400, 300, "HugeClass");
     ASSERT_NE(hwnd, nullptr);
     std::string xid = std::to_string(XWindowOf(hwnd));
@@ -379,8 +351,7 @@ TEST_F(SdlX11Test, WindowManagerKeepsToTheLargestClientSize)
     for (int i = 0; i < 100 && lastSize == 0; ++i) {
         PumpFor(20);
         for (const Logged& m : g_log)
-            if (m.message == WM_SIZE)
-                lastSize = m.lParam;
+            if (m.message == WM_SIZE) lastSize = m.lParam;
     }
     ASSERT_NE(lastSize, 0) << "the window manager did not resize the window";
     PumpFor(200);
@@ -400,8 +371,7 @@ TEST_F(SdlX11Test, WindowManagerKeepsToTheLargestClientSize)
 // keeps its handle, and its new SDL window still takes the window manager's
 // messages. A second call with the same bits leaves the window alone, shown
 // or not; a shown window is never re-created.
-TEST_F(SdlX11Test, ExactGlVisualGivesTheBitsAskedUnderTheSameHandle)
-{
+TEST_F(SdlX11Test, ExactGlVisualGivesTheBitsAskedUnderTheSameHandle) {
     struct VisualCase {
         int depth, stencil;
     } cases[] = {{16, 0}, {24, 0}, {24, 8}};
@@ -414,8 +384,8 @@ TEST_F(SdlX11Test, ExactGlVisualGivesTheBitsAskedUnderTheSameHandle)
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "VisualClass";
         ASSERT_TRUE(RegisterClassExA(&wc));
-        HWND hwnd = CreateWindowExA(0, "VisualClass", "VisualClass", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, 320, 240, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        HWND hwnd = CreateWindowExA(0, "VisualClass", "VisualClass", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    320, 240, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(hwnd, nullptr);
         const SdlGlBits bits = {8, 8, 8, 0, c.depth, c.stencil, 0};
         ASSERT_TRUE(SdlUseExactGlVisual(hwnd, bits));
@@ -463,8 +433,7 @@ TEST_F(SdlX11Test, ExactGlVisualGivesTheBitsAskedUnderTheSameHandle)
         int closes = 0;
         for (int i = 0; i < 50 && !closes; ++i) {
             PumpFor(20);
-            for (const Logged& m : g_log)
-                closes += m.message == WM_CLOSE;
+            for (const Logged& m : g_log) closes += m.message == WM_CLOSE;
         }
         EXPECT_EQ(closes, 1) << "the close box of the new SDL window reaches the handle";
         Destroy(hwnd, "VisualClass");
