@@ -12,7 +12,7 @@ packages=(cmake g++ make pkg-config libsdl2-dev libjpeg62-turbo-dev libgl-dev li
           libgl1-mesa-dri libglx-mesa0 libegl-mesa0)
 if [ "$profile" = test ]; then
   packages+=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-utils clang libclang-rt-14-dev
-            libfreetype-dev fonts-dejavu-core)
+            clang-format libfreetype-dev fonts-dejavu-core)
 fi
 # Installing and packaging (tests/install.cmake): validators, CPack's dpkg-shlibdeps, lintian, the icon's zlib.
 if [ "$profile" = test ]; then

@@ -30,6 +30,9 @@ sleep 0.5
 export DISPLAY=$display
 
 status=0
+echo "== Format"
+bash "$root/scripts/check-format.sh" || status=1
+
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 

@@ -114,12 +114,17 @@ TEST(BmpImageFits, RefusesEmptyAndOversizedImages) {
         int fits;
         size_t bytes;
     } cases[] = {
-        {800, 600, 1, 1440000}, {1366, 768, 1, 3148800},          {0, 600, 0, 0},
-        {800, 0, 0, 0},         {21845, 65535, 1, 4294901760u},  // the largest 54 + S * H that bfSize holds, near
-                                                                 // enough
-        {21846, 65535, 0, 0},                                    // S * H = 4295031900 passes 32 bits
-        {65536, 65536, 0, 0},   {0x80000000u, 1, 0, 0},          // biWidth is signed
-        {1, 0x80000000u, 0, 0}, {0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0},
+        {800, 600, 1, 1440000},
+        {1366, 768, 1, 3148800},
+        {0, 600, 0, 0},
+        {800, 0, 0, 0},
+        {21845, 65535, 1, 4294901760u},  // the largest 54 + S * H that bfSize holds, near
+                                         // enough
+        {21846, 65535, 0, 0},            // S * H = 4295031900 passes 32 bits
+        {65536, 65536, 0, 0},
+        {0x80000000u, 1, 0, 0},  // biWidth is signed
+        {1, 0x80000000u, 0, 0},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0},
     };
     for (const auto& c : cases) {
         size_t bytes = 12345;
