@@ -10,7 +10,9 @@ namespace {
 const LONGLONG kTicksPerSecond = 1000000;  // microseconds
 
 bool ClockFrozen() {
+    // clang-format off
     static const int frozen = EM_ASM_INT({ return Module['korvalenFrozenClock'] ? 1 : 0; });
+    // clang-format on
     return frozen != 0;
 }
 

@@ -37,7 +37,9 @@ int WINAPI ShowCursor(BOOL show) {
     // comes with the next click on the canvas (the browser grants it only in
     // a user gesture); showing the cursor gives it back.
     const bool hidden = g_cursorCount < 0;
+    // clang-format off
     EM_ASM({ Module['canvas'].style.cursor = $0 ? 'none' : 'default'; }, hidden ? 1 : 0);
+    // clang-format on
     if (!hidden) {
         EmscriptenPointerlockChangeEvent state;
         if (emscripten_get_pointerlock_status(&state) == EMSCRIPTEN_RESULT_SUCCESS && state.isActive)

@@ -15,38 +15,36 @@ namespace {
 // 1 with *pixels (malloc'd RGBA rows, top-down) and the size; 0 when the
 // browser cannot decode the bytes or the image is larger than maxSide; -1 when
 // memory runs out.
-EM_ASYNC_JS(int, BrowserDecode,
-            (const uint8_t* data, int size, const char* mime, int maxSide, int* width, int* height, uint8_t** pixels), {
-                var bytes = HEAPU8.slice(data, data + size);
-                var bitmap;
-                try {
-                    bitmap = await createImageBitmap(new Blob([bytes],
-                                                              {
-                                                                  type:
-                                                                      UTF8ToString(mime)
-                                                              }),
-                                                     {colorSpaceConversion : 'none', premultiplyAlpha : 'none'});
-                } catch (e) {
-                    return 0;
-                }
-                var w = bitmap.width, h = bitmap.height;
-                if (w < 1 || h < 1 || w > maxSide || h > maxSide) {
-                    bitmap.close();
-                    return 0;
-                }
-                var canvas = new OffscreenCanvas(w, h);
-                var context = canvas.getContext('2d', {willReadFrequently : true});
-                context.drawImage(bitmap, 0, 0);
-                bitmap.close();
-                var rgba = context.getImageData(0, 0, w, h).data;
-                var target = _malloc(rgba.length);
-                if (!target) return -1;
-                HEAPU8.set(rgba, target);
-                HEAP32[width >> 2] = w;
-                HEAP32[height >> 2] = h;
-                HEAPU32[pixels >> 2] = target;
-                return 1;
-            });
+// clang-format off
+EM_ASYNC_JS(int, BrowserDecode, (const uint8_t* data, int size, const char* mime, int maxSide, int* width,
+                                 int* height, uint8_t** pixels), {
+    var bytes = HEAPU8.slice(data, data + size);
+    var bitmap;
+    try {
+        bitmap = await createImageBitmap(new Blob([bytes], {type: UTF8ToString(mime)}),
+                                         {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+    } catch (e) {
+        return 0;
+    }
+    var w = bitmap.width, h = bitmap.height;
+    if (w < 1 || h < 1 || w > maxSide || h > maxSide) {
+        bitmap.close();
+        return 0;
+    }
+    var canvas = new OffscreenCanvas(w, h);
+    var context = canvas.getContext('2d', {willReadFrequently: true});
+    context.drawImage(bitmap, 0, 0);
+    bitmap.close();
+    var rgba = context.getImageData(0, 0, w, h).data;
+    var target = _malloc(rgba.length);
+    if (!target) return -1;
+    HEAPU8.set(rgba, target);
+    HEAP32[width >> 2] = w;
+    HEAP32[height >> 2] = h;
+    HEAPU32[pixels >> 2] = target;
+    return 1;
+});
+// clang-format on
 
 HRESULT Decode(const uint8_t* data, size_t size, const char* mime, UINT maxSide, Image* image) {
     *image = Image();

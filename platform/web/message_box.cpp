@@ -12,73 +12,70 @@ namespace {
 
 // Returns the chosen button's id. buttons: "label:id" pairs joined by '|';
 // cancelId: the id Escape gives, 0 for none.
-EM_ASYNC_JS(int, ShowDialog,
-            (const char* text, const char* caption, const char* icon, const char* buttons, int cancelId), {
-                var dialog = document.createElement('dialog');
-                dialog.className = 'korvalen-box';
-                dialog.setAttribute('aria-label', UTF8ToString(caption));
-                var title = document.createElement('div');
-                title.className = 'korvalen-box-caption';
-                title.textContent = UTF8ToString(caption);
-                var body = document.createElement('div');
-                body.className = 'korvalen-box-body';
-                var iconName = UTF8ToString(icon);
-                if (iconName) {
-                    var mark = document.createElement('span');
-                    mark.className = 'korvalen-box-icon korvalen-box-icon-' + iconName;
-                    mark.textContent =
-                        ({error : 'X', warning : '!', information : 'i', question : '?'})[iconName] || "";
-                    body.appendChild(mark);
-                }
-                var message = document.createElement('div');
-                message.className = 'korvalen-box-text';
-                // Windows' CR LF line ends become the page's line ends.
-                message.textContent =
-                    UTF8ToString(text).split(String.fromCharCode(13, 10)).join(String.fromCharCode(10));
-                body.appendChild(message);
-                var row = document.createElement('div');
-                row.className = 'korvalen-box-buttons';
-                dialog.appendChild(title);
-                dialog.appendChild(body);
-                dialog.appendChild(row);
-                return await new Promise(function(resolve) {
-                    function finish(id) {
-                        dialog.close();
-                        dialog.remove();
-                        resolve(id);
-                    }
-                    var first = null;
-                    var mnemonics = {};
-                    UTF8ToString(buttons).split('|').forEach(function(pair) {
-                        var parts = pair.split(':');
-                        var button = document.createElement('button');
-                        button.type = 'button';
-                        button.textContent = parts[0];
-                        button.dataset.id = parts[1];
-                        button.addEventListener(
-                            'click', function() { finish(Number(parts[1])); });
-                        row.appendChild(button);
-                        mnemonics[parts[0][0].toLowerCase()] = Number(parts[1]);
-                        if (!first) first = button;
-                    });
-                    dialog.addEventListener(
-                        'cancel', function(e) {
-                            e.preventDefault();
-                            if (cancelId) finish(cancelId);
-                        });
-                    dialog.addEventListener(
-                        'keydown', function(e) {
-                            var id = cancelId ? 0 : mnemonics[e.key.toLowerCase()];
-                            if (id && !e.ctrlKey && !e.altKey) {
-                                e.preventDefault();
-                                finish(id);
-                            }
-                        });
-                    document.body.appendChild(dialog);
-                    dialog.showModal();
-                    first.focus();
-                });
-            });
+// clang-format off
+EM_ASYNC_JS(int, ShowDialog, (const char* text, const char* caption, const char* icon, const char* buttons,
+                              int cancelId), {
+    var dialog = document.createElement('dialog');
+    dialog.className = 'korvalen-box';
+    dialog.setAttribute('aria-label', UTF8ToString(caption));
+    var title = document.createElement('div');
+    title.className = 'korvalen-box-caption';
+    title.textContent = UTF8ToString(caption);
+    var body = document.createElement('div');
+    body.className = 'korvalen-box-body';
+    var iconName = UTF8ToString(icon);
+    if (iconName) {
+        var mark = document.createElement('span');
+        mark.className = 'korvalen-box-icon korvalen-box-icon-' + iconName;
+        mark.textContent = ({error: 'X', warning: '!', information: 'i', question: '?'})[iconName] || "";
+        body.appendChild(mark);
+    }
+    var message = document.createElement('div');
+    message.className = 'korvalen-box-text';
+    // Windows' CR LF line ends become the page's line ends.
+    message.textContent = UTF8ToString(text).split(String.fromCharCode(13, 10)).join(String.fromCharCode(10));
+    body.appendChild(message);
+    var row = document.createElement('div');
+    row.className = 'korvalen-box-buttons';
+    dialog.appendChild(title);
+    dialog.appendChild(body);
+    dialog.appendChild(row);
+    return await new Promise(function(resolve) {
+        function finish(id) {
+            dialog.close();
+            dialog.remove();
+            resolve(id);
+        }
+        var first = null;
+        var mnemonics = {};
+        UTF8ToString(buttons).split('|').forEach(function(pair) {
+            var parts = pair.split(':');
+            var button = document.createElement('button');
+            button.type = 'button';
+            button.textContent = parts[0];
+            button.dataset.id = parts[1];
+            button.addEventListener('click', function() { finish(Number(parts[1])); });
+            row.appendChild(button);
+            mnemonics[parts[0][0].toLowerCase()] = Number(parts[1]);
+            if (!first) first = button;
+        });
+        dialog.addEventListener('cancel', function(e) {
+            e.preventDefault();
+            if (cancelId) finish(cancelId);
+        });
+        dialog.addEventListener('keydown', function(e) {
+            var id = cancelId ? 0 : mnemonics[e.key.toLowerCase()];
+            if (id && !e.ctrlKey && !e.altKey) {
+                e.preventDefault();
+                finish(id);
+            }
+        });
+        document.body.appendChild(dialog);
+        dialog.showModal();
+        first.focus();
+    });
+});
+// clang-format on
 
 const char* IconName(UINT type) {
     switch (type & MB_ICONMASK) {

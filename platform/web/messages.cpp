@@ -231,6 +231,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 // presents without waiting for the retrace, for one task of its own (no timer
 // clamping). The animation frame is also when the browser composites the
 // canvas: a frame drawn before it would never be seen.
+// clang-format off
 EM_ASYNC_JS(void, WebYield, (int toNextFrame), {
     if (toNextFrame) {
         await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
@@ -242,6 +243,7 @@ EM_ASYNC_JS(void, WebYield, (int toNextFrame), {
         });
     }
 });
+// clang-format on
 
 int CharOf(WPARAM vk) { return vk < sizeof g_charForKey ? (unsigned char)g_charForKey[vk] : 0; }
 
@@ -276,7 +278,9 @@ void WebPurgeMessages(HWND hwnd) {
 
 void WebFramePresented(bool waitForRetrace) {
     // The page can count frames (the tests wait for them, the benchmark times them).
+    // clang-format off
     EM_ASM({ Module['korvalenFrames'] = (Module['korvalenFrames'] || 0) + 1; });
+    // clang-format on
     g_framePresented = true;
     g_waitForRetrace = waitForRetrace;
 }

@@ -68,7 +68,9 @@ void ShowCanvas(WebWindowRecord* rec, bool show) {
         rec->style |= WS_VISIBLE;
     else
         rec->style &= ~WS_VISIBLE;
+    // clang-format off
     EM_ASM({ Module['canvas'].style.visibility = $0 ? 'visible' : 'hidden'; }, show ? 1 : 0);
+    // clang-format on
 }
 
 void SendSizeIfChanged(HWND hwnd) {
@@ -409,7 +411,9 @@ HWND WINAPI SetFocus(HWND hwnd) {
     if (g_webFocus == hwnd) return hwnd;
     if (g_webActive != hwnd) WebSetActive(hwnd, WebSendVoid);
     if ((rec = WebFindWindow(hwnd)) == nullptr) return nullptr;
+    // clang-format off
     if (rec->visible && !rec->minimized) EM_ASM({ Module['canvas'].focus(); });
+    // clang-format on
     WebSetFocusWindow(hwnd, WebSendVoid);
     return previous;
 }

@@ -328,6 +328,30 @@ void WglDevice::DestroyBuffers() {
     backFbo = resolveFbo = backColor = depthBuffer = resolveColor = 0;
 }
 
+HRESULT WglDevice::GetDeviceCaps(D3DCAPS8* caps) {
+    if (!caps) return D3DERR_INVALIDCALL;
+    // Only what this device is known to honour, as the desktop backend reports it.
+    *caps = D3DCAPS8{};
+    caps->DeviceType = D3DDEVTYPE_HAL;
+    caps->AdapterOrdinal = D3DADAPTER_DEFAULT;
+    caps->PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
+    caps->MaxTextureWidth = caps->MaxTextureHeight = (DWORD)MaxTextureSize();
+    caps->MaxTextureBlendStages = caps->MaxSimultaneousTextures = 1;
+    caps->MaxActiveLights = kMaxLights;
+    caps->MaxStreams = 1;
+    return D3D_OK;
+}
+
+HRESULT WglDevice::UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBaseTexture8* destinationTexture) {
+    // IDirect3DTexture8 is the only texture type there is here.
+    WglTexture* source =
+        sourceTexture ? static_cast<WglTexture*>(static_cast<IDirect3DTexture8*>(sourceTexture)) : nullptr;
+    WglTexture* destination =
+        destinationTexture ? static_cast<WglTexture*>(static_cast<IDirect3DTexture8*>(destinationTexture)) : nullptr;
+    if (!source || !destination || source->Device() != this || destination->Device() != this) return D3DERR_INVALIDCALL;
+    return destination->UpdateFrom(*source);
+}
+
 HRESULT WglDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
     if (!mode) return D3DERR_INVALIDCALL;
     // The canvas is the display the device shows on, windowed or full screen.
@@ -581,7 +605,9 @@ HRESULT WglDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 HRESULT WglDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
     if (stage >= kMaxStages) return D3DERR_INVALIDCALL;
     WglTexture* newTexture = texture ? static_cast<WglTexture*>(static_cast<IDirect3DTexture8*>(texture)) : nullptr;
-    if (newTexture && newTexture->Device() != this) return D3DERR_INVALIDCALL;
+    // A system-memory texture is only a source for UpdateTexture, never drawn from.
+    if (newTexture && (newTexture->Device() != this || newTexture->Pool() == D3DPOOL_SYSTEMMEM))
+        return D3DERR_INVALIDCALL;
     if (newTexture == textures[stage]) return D3D_OK;
     if (newTexture) newTexture->Bind();
     if (textures[stage]) textures[stage]->Unbind();

@@ -11,7 +11,9 @@
 
 IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION) return nullptr;
-    const int webgl2 = EM_ASM_INT({ return typeof WebGL2RenderingContext != = 'undefined' ? 1 : 0; });
+    // clang-format off
+    const int webgl2 = EM_ASM_INT({ return typeof WebGL2RenderingContext !== 'undefined' ? 1 : 0; });
+    // clang-format on
     if (!webgl2) {
         Trace(kTraceWebgl, "Direct3DCreate8: the browser has no WebGL 2");
         return nullptr;
@@ -28,8 +30,12 @@ ULONG WglDirect3D::Release() {
 HRESULT WglDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
     if (adapter != D3DADAPTER_DEFAULT || !mode) return D3DERR_INVALIDCALL;
     // The screen in device pixels; a page's colours are always 8 bits a channel.
+    // clang-format off
     mode->Width = (UINT)EM_ASM_INT({ return Math.round(screen.width * (window.devicePixelRatio || 1)); });
+    // clang-format on
+    // clang-format off
     mode->Height = (UINT)EM_ASM_INT({ return Math.round(screen.height * (window.devicePixelRatio || 1)); });
+    // clang-format on
     mode->RefreshRate = 0;
     mode->Format = D3DFMT_X8R8G8B8;
     return D3D_OK;

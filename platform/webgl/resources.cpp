@@ -124,6 +124,8 @@ HRESULT WglTexture::Init() {
     if (!bytesPerPixel || width == 0 || height == 0 || (GLint)std::max(width, height) > largest ||
         std::max(width, height) > (1u << 16) || (usage & D3DUSAGE_RENDERTARGET) || pool == D3DPOOL_SCRATCH)
         return D3DERR_INVALIDCALL;
+    // As Direct3D 8: a dynamic texture is never managed.
+    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
     // Zero levels: the whole chain down to 1 x 1.
     UINT chain = 1;
     while ((std::max(width, height) >> chain) != 0) ++chain;
@@ -142,6 +144,7 @@ HRESULT WglTexture::Init() {
     }
     memory.reset(new (std::nothrow) BYTE[offset]());
     if (!memory) return E_OUTOFMEMORY;
+    if (pool == D3DPOOL_SYSTEMMEM) return D3D_OK;  // never drawn from, so no WebGL texture
     while (glGetError() != GL_NO_ERROR) {
     }
     glGenTextures(1, &name);
@@ -235,6 +238,8 @@ HRESULT WglTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
 
 HRESULT WglTexture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
     if (!lockedRect || level >= levels.size()) return D3DERR_INVALIDCALL;
+    // Direct3D 8 locks a default-pool texture only when it was made dynamic.
+    if (pool == D3DPOOL_DEFAULT && !(usage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
     Level& l = levels[level];
     if (l.locked) return D3DERR_INVALIDCALL;
     size_t offset = l.offset;
@@ -255,11 +260,34 @@ HRESULT WglTexture::UnlockRect(UINT level) {
     if (level >= levels.size() || !levels[level].locked) return D3DERR_INVALIDCALL;
     Level& l = levels[level];
     l.locked = false;
-    if (l.readOnly) return D3D_OK;
+    if (l.readOnly || !name) return D3D_OK;
     WglDevice* device = Device();
     device->MakeCurrent();
     device->BindTextureForUpload(name);
     Upload(level);
+    return D3D_OK;
+}
+
+HRESULT WglTexture::UpdateFrom(const WglTexture& source) {
+    // Direct3D 8's rules: system memory to the default pool, one format, and
+    // the source's last levels matching the destination's level by level.
+    if (source.pool != D3DPOOL_SYSTEMMEM || pool != D3DPOOL_DEFAULT || source.format != format ||
+        source.levels.size() < levels.size())
+        return D3DERR_INVALIDCALL;
+    const size_t skip = source.levels.size() - levels.size();
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const Level& from = source.levels[skip + i];
+        if (from.width != levels[i].width || from.height != levels[i].height || levels[i].locked)
+            return D3DERR_INVALIDCALL;
+    }
+    WglDevice* device = Device();
+    device->MakeCurrent();
+    device->BindTextureForUpload(name);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const Level& from = source.levels[skip + i];
+        memcpy(memory.get() + levels[i].offset, source.memory.get() + from.offset, (size_t)from.pitch * from.height);
+        Upload((UINT)i);
+    }
     return D3D_OK;
 }
 

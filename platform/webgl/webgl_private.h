@@ -115,6 +115,9 @@ public:
     HRESULT UnlockRect(UINT level) override;
 
     GLuint Name() const { return name; }
+    D3DPOOL Pool() const { return pool; }
+    // IDirect3DDevice8::UpdateTexture with this texture as the destination.
+    HRESULT UpdateFrom(const WglTexture& source);
 
 private:
     struct Level {
@@ -183,6 +186,7 @@ public:
 
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override;
+    HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
     HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
     HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                     const RGNDATA* dirtyRegion) override;
@@ -192,6 +196,7 @@ public:
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                IDirect3DVertexBuffer8** vertexBuffer) override;
     HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override;
+    HRESULT UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBaseTexture8* destinationTexture) override;
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
@@ -209,7 +214,11 @@ public:
 
     // For the resources.
     void MakeCurrent();
-    GLint MaxTextureSize() const { return maxTextureSize; }
+    // The largest texture side offered: what WebGL takes, but no more than a
+    // Direct3D 8 device of the time (GetDeviceCaps reports the same), as the
+    // desktop backend does.
+    static constexpr GLint kLargestTextureSide = 4096;
+    GLint MaxTextureSize() const { return maxTextureSize < kLargestTextureSide ? maxTextureSize : kLargestTextureSide; }
     // Binds a texture on unit 0 for an upload; the stage bindings are restored at the next draw.
     void BindTextureForUpload(GLuint name);
     void TextureDeleted(GLuint name);

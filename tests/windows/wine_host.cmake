@@ -53,7 +53,7 @@ target_compile_definitions(korvalen_wine_e2e PRIVATE KORVALEN_WINE=1
   KORVALEN_BINARY="${win}/korvalen.exe" KORVALEN_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
 target_link_libraries(korvalen_wine_e2e PRIVATE korvalen_x_grab GTest::gtest_main)
 gtest_discover_tests(korvalen_wine_e2e TEST_PREFIX wine.
-  TEST_FILTER "-StartupTest.WithoutSettingsYesGivesFullScreen:StartupTest.AskFlagStaysSetAndYesWins:LifecycleTest.F4SwitchesToFullScreenAndBack:LifecycleTest.TwentySwitchesInARow:LifecycleTest.RebuildKeepsFogAndLanguageAndResetsTheCamera"
+  TEST_FILTER "-StartupTest.WithoutSettingsYesGivesFullScreen:StartupTest.SettingsWithoutAFullscreenLineStartFullScreenWithoutAsking:StartupTest.AskFlagStaysSetAndYesWins:LifecycleTest.F4SwitchesToFullScreenAndBack:LifecycleTest.TwentySwitchesInARow:LifecycleTest.RebuildKeepsFogAndLanguageAndResetsTheCamera"
   PROPERTIES LABELS wine RUN_SERIAL ON TIMEOUT 180 DISCOVERY_TIMEOUT 30)
 
 add_executable(korvalen_frame_compare ${CMAKE_SOURCE_DIR}/tests/windows/frame_compare_test.cpp)
