@@ -103,3 +103,52 @@ void D3d8AdjustProjectionForGl(const D3DMATRIX& projection, int width, int heigh
     D3d8Multiply(projection, adjust, &result);
     std::memcpy(out, result.m, sizeof result.m);
 }
+
+HRESULT D3d8CheckTexture(UINT width, UINT height, DWORD usage, D3DPOOL pool, UINT largestSide) {
+    const UINT side = width > height ? width : height;
+    if (width == 0 || height == 0 || side > largestSide || side > (1u << 16) || (usage & D3DUSAGE_RENDERTARGET) ||
+        pool == D3DPOOL_SCRATCH)
+        return D3DERR_INVALIDCALL;
+    // A dynamic texture is never managed.
+    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+    return D3D_OK;
+}
+
+size_t D3d8LayoutTextureLevels(UINT width, UINT height, UINT levels, UINT bytesPerPixel,
+                               std::vector<D3d8TextureLevel>* out) {
+    const UINT side = width > height ? width : height;
+    UINT chain = 1;
+    while ((side >> chain) != 0) ++chain;
+    const UINT count = levels && levels < chain ? levels : chain;
+    out->clear();
+    size_t offset = 0;
+    for (UINT i = 0; i < count; ++i) {
+        D3d8TextureLevel level;
+        level.width = (width >> i) > 1 ? width >> i : 1;
+        level.height = (height >> i) > 1 ? height >> i : 1;
+        level.pitch = level.width * bytesPerPixel;
+        level.offset = offset;
+        level.locked = false;
+        level.readOnly = false;
+        offset += (size_t)level.pitch * level.height;
+        out->push_back(level);
+    }
+    return offset;
+}
+
+bool D3d8TextureLockable(D3DPOOL pool, DWORD usage) { return pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC); }
+
+int D3d8UpdateTextureSkip(D3DPOOL sourcePool, D3DFORMAT sourceFormat, const std::vector<D3d8TextureLevel>& source,
+                          D3DPOOL destinationPool, D3DFORMAT destinationFormat,
+                          const std::vector<D3d8TextureLevel>& destination) {
+    if (sourcePool != D3DPOOL_SYSTEMMEM || destinationPool != D3DPOOL_DEFAULT || sourceFormat != destinationFormat ||
+        source.size() < destination.size())
+        return -1;
+    const size_t skip = source.size() - destination.size();
+    for (size_t i = 0; i < destination.size(); ++i) {
+        const D3d8TextureLevel& from = source[skip + i];
+        if (from.width != destination[i].width || from.height != destination[i].height || destination[i].locked)
+            return -1;
+    }
+    return (int)skip;
+}

@@ -1,7 +1,11 @@
 // Direct3D 8 arithmetic that needs no graphics API, shared by the OpenGL and
 // WebGL backends: a flexible vertex format's layout, the vertices a draw
-// reads, colours, the row-vector matrix product and Direct3D's clip space in GL's terms.
+// reads, colours, the row-vector matrix product, Direct3D's clip space in GL's
+// terms, and the texture rules both devices keep.
 #pragma once
+
+#include <cstddef>
+#include <vector>
 
 #include "platform/d3d8.h"
 
@@ -35,3 +39,33 @@ void D3d8Multiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out);
 // projection . adjustment for a viewport of width x height, z remapped onto
 // [-w, w] unless the context clips z to [0, w] itself (zeroToOneDepth).
 void D3d8AdjustProjectionForGl(const D3DMATRIX& projection, int width, int height, bool zeroToOneDepth, float out[16]);
+
+// One level of a texture's system-memory copy, as both backends keep it.
+struct D3d8TextureLevel {
+    UINT width, height, pitch;
+    size_t offset;  // from the start of the texture's memory
+    bool locked;
+    bool readOnly;
+};
+
+// Direct3D 8's refusals for a new texture of a format the backend takes:
+// an empty or too large side (largestSide), a render target, the scratch pool,
+// a dynamic managed texture. D3D_OK or D3DERR_INVALIDCALL.
+HRESULT D3d8CheckTexture(UINT width, UINT height, DWORD usage, D3DPOOL pool, UINT largestSide);
+
+// The levels of a width x height texture (levels 0: the whole chain down to
+// 1 x 1), laid out one after the other; returns the bytes they take.
+size_t D3d8LayoutTextureLevels(UINT width, UINT height, UINT levels, UINT bytesPerPixel,
+                               std::vector<D3d8TextureLevel>* out);
+
+// Whether LockRect may hand out a level: Direct3D 8 locks a default-pool
+// texture only when it was made dynamic.
+bool D3d8TextureLockable(D3DPOOL pool, DWORD usage);
+
+// UpdateTexture's rules: system memory to the default pool, one format, and
+// the source's last levels matching the destination's level by level, none of
+// the destination's locked. The number of the source's first levels to skip,
+// or -1 when the copy is refused.
+int D3d8UpdateTextureSkip(D3DPOOL sourcePool, D3DFORMAT sourceFormat, const std::vector<D3d8TextureLevel>& source,
+                          D3DPOOL destinationPool, D3DFORMAT destinationFormat,
+                          const std::vector<D3d8TextureLevel>& destination);

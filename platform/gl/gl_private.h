@@ -244,12 +244,7 @@ public:
 private:
     void Upload(UINT level);
 
-    struct Level {
-        UINT width, height, pitch;
-        size_t offset;
-        bool locked;
-        bool readOnly;
-    };
+    typedef D3d8TextureLevel Level;
     UINT width, height, requestedLevels;
     DWORD usage;
     D3DFORMAT format;

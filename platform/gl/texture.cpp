@@ -2,7 +2,6 @@
 // every level: LockRect hands out that memory, UnlockRect uploads the level.
 // A D3DPOOL_SYSTEMMEM texture is that memory alone, for UpdateTexture to copy.
 // Filtering and addressing are the device's stage states, not kept here.
-#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -31,29 +30,11 @@ GlTexture::~GlTexture() {
 
 HRESULT GlTexture::Init() {
     pixel = GlTextureFormat(format);
-    GLint largest = Device()->MaxTextureSize();
-    if (!pixel.internalFormat || width == 0 || height == 0 || (GLint)std::max(width, height) > largest ||
-        std::max(width, height) > (1u << 16) || (usage & D3DUSAGE_RENDERTARGET) || pool == D3DPOOL_SCRATCH)
+    if (!pixel.internalFormat || FAILED(D3d8CheckTexture(width, height, usage, pool, (UINT)Device()->MaxTextureSize())))
         return D3DERR_INVALIDCALL;
-    // As Direct3D 8: a dynamic texture is never managed.
-    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
-    // Zero levels: the whole chain down to 1 x 1.
-    UINT chain = 1;
-    while ((std::max(width, height) >> chain) != 0) ++chain;
-    UINT count = requestedLevels && requestedLevels < chain ? requestedLevels : chain;
-    size_t offset = 0;
-    for (UINT i = 0; i < count; ++i) {
-        Level level;
-        level.width = std::max(width >> i, 1u);
-        level.height = std::max(height >> i, 1u);
-        level.pitch = level.width * pixel.bytesPerPixel;
-        level.offset = offset;
-        level.locked = false;
-        level.readOnly = false;
-        offset += (size_t)level.pitch * level.height;
-        levels.push_back(level);
-    }
-    memory.reset(new (std::nothrow) BYTE[offset]());
+    const size_t bytes = D3d8LayoutTextureLevels(width, height, requestedLevels, pixel.bytesPerPixel, &levels);
+    const UINT count = (UINT)levels.size();
+    memory.reset(new (std::nothrow) BYTE[bytes]());
     if (!memory) return E_OUTOFMEMORY;
     if (pool == D3DPOOL_SYSTEMMEM) return D3D_OK;  // never drawn from, so no OpenGL texture
 
@@ -94,8 +75,7 @@ HRESULT GlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
 
 HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
     if (!lockedRect || level >= levels.size()) return D3DERR_INVALIDCALL;
-    // Direct3D 8 locks a default-pool texture only when it was made dynamic.
-    if (pool == D3DPOOL_DEFAULT && !(usage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
+    if (!D3d8TextureLockable(pool, usage)) return D3DERR_INVALIDCALL;
     Level& l = levels[level];
     if (l.locked) return D3DERR_INVALIDCALL;
     size_t offset = l.offset;
@@ -132,17 +112,8 @@ void GlTexture::Upload(UINT level) {
 }
 
 HRESULT GlTexture::UpdateFrom(const GlTexture& source) {
-    // Direct3D 8's rules: system memory to the default pool, one format, and
-    // the source's last levels matching the destination's level by level.
-    if (source.pool != D3DPOOL_SYSTEMMEM || pool != D3DPOOL_DEFAULT || source.format != format ||
-        source.levels.size() < levels.size())
-        return D3DERR_INVALIDCALL;
-    const size_t skip = source.levels.size() - levels.size();
-    for (size_t i = 0; i < levels.size(); ++i) {
-        const Level& from = source.levels[skip + i];
-        if (from.width != levels[i].width || from.height != levels[i].height || levels[i].locked)
-            return D3DERR_INVALIDCALL;
-    }
+    const int skip = D3d8UpdateTextureSkip(source.pool, source.format, source.levels, pool, format, levels);
+    if (skip < 0) return D3DERR_INVALIDCALL;
     for (size_t i = 0; i < levels.size(); ++i) {
         const Level& from = source.levels[skip + i];
         memcpy(memory.get() + levels[i].offset, source.memory.get() + from.offset, (size_t)from.pitch * from.height);

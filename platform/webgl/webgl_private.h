@@ -120,12 +120,7 @@ public:
     HRESULT UpdateFrom(const WglTexture& source);
 
 private:
-    struct Level {
-        UINT width, height, pitch;
-        size_t offset;
-        bool locked;
-        bool readOnly;
-    };
+    typedef D3d8TextureLevel Level;
     void Upload(UINT level);
 
     UINT width, height, requestedLevels;
