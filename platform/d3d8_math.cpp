@@ -152,3 +152,25 @@ int D3d8UpdateTextureSkip(D3DPOOL sourcePool, D3DFORMAT sourceFormat, const std:
     }
     return (int)skip;
 }
+
+void D3d8SurfaceDesc(D3DFORMAT format, DWORD usage, D3DPOOL pool, UINT width, UINT height, UINT pitch,
+                     D3DSURFACE_DESC* desc) {
+    desc->Format = format;
+    desc->Type = D3DRTYPE_SURFACE;
+    desc->Usage = usage;
+    desc->Pool = pool;
+    desc->Size = pitch * height;
+    desc->MultiSampleType = D3DMULTISAMPLE_NONE;
+    desc->Width = width;
+    desc->Height = height;
+}
+
+HRESULT D3d8LockOffset(const RECT* rect, UINT width, UINT height, UINT pitch, UINT bytesPerPixel, size_t* offset) {
+    *offset = 0;
+    if (!rect) return D3D_OK;
+    if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+        (UINT)rect->right > width || (UINT)rect->bottom > height)
+        return D3DERR_INVALIDCALL;
+    *offset = (size_t)rect->top * pitch + (size_t)rect->left * bytesPerPixel;
+    return D3D_OK;
+}

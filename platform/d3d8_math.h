@@ -69,3 +69,13 @@ bool D3d8TextureLockable(D3DPOOL pool, DWORD usage);
 int D3d8UpdateTextureSkip(D3DPOOL sourcePool, D3DFORMAT sourceFormat, const std::vector<D3d8TextureLevel>& source,
                           D3DPOOL destinationPool, D3DFORMAT destinationFormat,
                           const std::vector<D3d8TextureLevel>& destination);
+
+// The description of a surface or texture level held in system memory rows of
+// pitch bytes.
+void D3d8SurfaceDesc(D3DFORMAT format, DWORD usage, D3DPOOL pool, UINT width, UINT height, UINT pitch,
+                     D3DSURFACE_DESC* desc);
+
+// The byte offset of a LockRect rectangle (null: the whole surface) in rows of
+// pitch bytes; D3DERR_INVALIDCALL for an empty rectangle or one reaching past
+// width x height.
+HRESULT D3d8LockOffset(const RECT* rect, UINT width, UINT height, UINT pitch, UINT bytesPerPixel, size_t* offset);

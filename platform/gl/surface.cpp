@@ -20,14 +20,7 @@ HRESULT GlSurface::Init() {
 
 HRESULT GlSurface::GetDesc(D3DSURFACE_DESC* desc) {
     if (!desc) return D3DERR_INVALIDCALL;
-    desc->Format = format;
-    desc->Type = D3DRTYPE_SURFACE;
-    desc->Usage = 0;
-    desc->Pool = D3DPOOL_SYSTEMMEM;
-    desc->Size = pitch * height;
-    desc->MultiSampleType = D3DMULTISAMPLE_NONE;
-    desc->Width = width;
-    desc->Height = height;
+    D3d8SurfaceDesc(format, 0, D3DPOOL_SYSTEMMEM, width, height, pitch, desc);
     return D3D_OK;
 }
 
@@ -35,12 +28,7 @@ HRESULT GlSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD 
     (void)flags;  // system memory: read-only or not, nothing to upload
     if (!lockedRect || locked) return D3DERR_INVALIDCALL;
     size_t offset = 0;
-    if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
-            (UINT)rect->right > width || (UINT)rect->bottom > height)
-            return D3DERR_INVALIDCALL;
-        offset = (size_t)rect->top * pitch + (size_t)rect->left * pixel.bytesPerPixel;
-    }
+    if (FAILED(D3d8LockOffset(rect, width, height, pitch, pixel.bytesPerPixel, &offset))) return D3DERR_INVALIDCALL;
     locked = true;
     lockedRect->Pitch = (INT)pitch;
     lockedRect->pBits = memory.get() + offset;

@@ -62,14 +62,7 @@ DWORD GlTexture::GetLevelCount() { return (DWORD)levels.size(); }
 HRESULT GlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
     if (!desc || level >= levels.size()) return D3DERR_INVALIDCALL;
     const Level& l = levels[level];
-    desc->Format = format;
-    desc->Type = D3DRTYPE_SURFACE;
-    desc->Usage = usage;
-    desc->Pool = pool;
-    desc->Size = l.pitch * l.height;
-    desc->MultiSampleType = D3DMULTISAMPLE_NONE;
-    desc->Width = l.width;
-    desc->Height = l.height;
+    D3d8SurfaceDesc(format, usage, pool, l.width, l.height, l.pitch, desc);
     return D3D_OK;
 }
 
@@ -78,13 +71,10 @@ HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* 
     if (!D3d8TextureLockable(pool, usage)) return D3DERR_INVALIDCALL;
     Level& l = levels[level];
     if (l.locked) return D3DERR_INVALIDCALL;
-    size_t offset = l.offset;
-    if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
-            (UINT)rect->right > l.width || (UINT)rect->bottom > l.height)
-            return D3DERR_INVALIDCALL;
-        offset += (size_t)rect->top * l.pitch + (size_t)rect->left * pixel.bytesPerPixel;
-    }
+    size_t offset = 0;
+    if (FAILED(D3d8LockOffset(rect, l.width, l.height, l.pitch, pixel.bytesPerPixel, &offset)))
+        return D3DERR_INVALIDCALL;
+    offset += l.offset;
     l.locked = true;
     l.readOnly = (flags & D3DLOCK_READONLY) != 0;
     lockedRect->Pitch = (INT)l.pitch;

@@ -207,14 +207,7 @@ void WglTexture::Upload(UINT index) {
 HRESULT WglTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
     if (!desc || level >= levels.size()) return D3DERR_INVALIDCALL;
     const Level& l = levels[level];
-    desc->Format = format;
-    desc->Type = D3DRTYPE_SURFACE;
-    desc->Usage = usage;
-    desc->Pool = pool;
-    desc->Size = l.pitch * l.height;
-    desc->MultiSampleType = D3DMULTISAMPLE_NONE;
-    desc->Width = l.width;
-    desc->Height = l.height;
+    D3d8SurfaceDesc(format, usage, pool, l.width, l.height, l.pitch, desc);
     return D3D_OK;
 }
 
@@ -223,13 +216,9 @@ HRESULT WglTexture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT*
     if (!D3d8TextureLockable(pool, usage)) return D3DERR_INVALIDCALL;
     Level& l = levels[level];
     if (l.locked) return D3DERR_INVALIDCALL;
-    size_t offset = l.offset;
-    if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
-            (UINT)rect->right > l.width || (UINT)rect->bottom > l.height)
-            return D3DERR_INVALIDCALL;
-        offset += (size_t)rect->top * l.pitch + (size_t)rect->left * bytesPerPixel;
-    }
+    size_t offset = 0;
+    if (FAILED(D3d8LockOffset(rect, l.width, l.height, l.pitch, bytesPerPixel, &offset))) return D3DERR_INVALIDCALL;
+    offset += l.offset;
     l.locked = true;
     l.readOnly = (flags & D3DLOCK_READONLY) != 0;
     lockedRect->Pitch = (INT)l.pitch;
@@ -280,14 +269,7 @@ HRESULT WglSurface::Init() {
 
 HRESULT WglSurface::GetDesc(D3DSURFACE_DESC* desc) {
     if (!desc) return D3DERR_INVALIDCALL;
-    desc->Format = format;
-    desc->Type = D3DRTYPE_SURFACE;
-    desc->Usage = 0;
-    desc->Pool = D3DPOOL_SYSTEMMEM;
-    desc->Size = pitch * height;
-    desc->MultiSampleType = D3DMULTISAMPLE_NONE;
-    desc->Width = width;
-    desc->Height = height;
+    D3d8SurfaceDesc(format, 0, D3DPOOL_SYSTEMMEM, width, height, pitch, desc);
     return D3D_OK;
 }
 
@@ -295,12 +277,7 @@ HRESULT WglSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD
     (void)flags;  // system memory: read-only or not, nothing to upload
     if (!lockedRect || locked) return D3DERR_INVALIDCALL;
     size_t offset = 0;
-    if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
-            (UINT)rect->right > width || (UINT)rect->bottom > height)
-            return D3DERR_INVALIDCALL;
-        offset = (size_t)rect->top * pitch + (size_t)rect->left * bytesPerPixel;
-    }
+    if (FAILED(D3d8LockOffset(rect, width, height, pitch, bytesPerPixel, &offset))) return D3DERR_INVALIDCALL;
     locked = true;
     lockedRect->Pitch = (INT)pitch;
     lockedRect->pBits = memory.get() + offset;
