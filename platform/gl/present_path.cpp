@@ -16,9 +16,11 @@ GlPresentPath GlChoosePath(const GlPathQuery& q) {
     if (!std::strcmp(driver, "offscreen")) return GlPresentPath::kFlip;
     // Drawn into the window itself where the window can be exactly the back
     // buffer: X11 (a TrueColor visual of the exact bits, read back from the
-    // server), a 32-bit format, no multisampling, and a window or a display
-    // mode of the back buffer's size. Everything else is copied.
-    bool windowFormat = q.format == D3DFMT_X8R8G8B8 || q.format == D3DFMT_A8R8G8B8;
+    // server), a format a visual can have (8-8-8, or 5-6-5 where the server
+    // has such visuals, as one of depth 16 does), no multisampling, and a
+    // window or a display mode of the back buffer's size. Everything else is
+    // copied, as is a format the display then has no exact visual for.
+    bool windowFormat = q.format == D3DFMT_X8R8G8B8 || q.format == D3DFMT_A8R8G8B8 || q.format == D3DFMT_R5G6B5;
     if (!std::strcmp(driver, "x11") && windowFormat && q.samples == 0 && (q.windowed || q.exactMode))
         return GlPresentPath::kDirect;
     return GlPresentPath::kCopy;
@@ -37,7 +39,9 @@ const char* GlPathName(GlPresentPath path) {
 }
 
 SdlGlBits GlWindowBits(const D3DPRESENT_PARAMETERS& p) {
-    SdlGlBits bits = {8, 8, 8, p.BackBufferFormat == D3DFMT_A8R8G8B8 ? 8 : 0, 0, 0, 0};
+    bool r5g6b5 = p.BackBufferFormat == D3DFMT_R5G6B5;
+    SdlGlBits bits = {
+        r5g6b5 ? 5 : 8, r5g6b5 ? 6 : 8, r5g6b5 ? 5 : 8, p.BackBufferFormat == D3DFMT_A8R8G8B8 ? 8 : 0, 0, 0, 0};
     if (p.EnableAutoDepthStencil) {
         bits.depth = p.AutoDepthStencilFormat == D3DFMT_D16 ? 16 : 24;
         bits.stencil = p.AutoDepthStencilFormat == D3DFMT_D24S8 ? 8 : 0;

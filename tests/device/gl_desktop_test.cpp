@@ -6,11 +6,13 @@
 // must not have started before, so this is an executable of its own.
 #include <gtest/gtest.h>
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -111,16 +113,18 @@ struct DeviceOnWindow {
     IDirect3DDevice8* device = nullptr;
     D3DDISPLAYMODE desktop = {};
 
+    WNDPROC proc = DefWindowProcA;
+
     // A popup window (client area exactly this rectangle), shown or still
     // hidden when the device is made, as the program's window is.
-    bool Open(bool shown, int width = kWidth, int height = kHeight) {
+    bool Open(bool shown, int width = kWidth, int height = kHeight, int x = kX, int y = kY) {
         WNDCLASSEXA wc = {};
         wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpfnWndProc = proc;
         wc.hInstance = instance;
         wc.lpszClassName = "GlDirect";
         if (!RegisterClassExA(&wc)) return false;
-        hwnd = CreateWindowExA(0, "GlDirect", "gl", WS_POPUP | (shown ? WS_VISIBLE : 0), kX, kY, width, height, nullptr,
+        hwnd = CreateWindowExA(0, "GlDirect", "gl", WS_POPUP | (shown ? WS_VISIBLE : 0), x, y, width, height, nullptr,
                                nullptr, instance, nullptr);
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
         return hwnd && d3d && d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop) == D3D_OK;
@@ -136,6 +140,20 @@ struct DeviceOnWindow {
         return result;
     }
     GlPresentPath Path() const { return static_cast<GlDevice*>(device)->SwapChain().Path(); }
+    // The bits of the framebuffer the device draws into: red, green, blue,
+    // alpha, depth, stencil.
+    std::vector<GLint> FramebufferBits() const {
+        static_cast<GlDevice*>(device)->MakeCurrent();
+        const GLenum kNames[] = {GL_RED_BITS,   GL_GREEN_BITS, GL_BLUE_BITS,
+                                 GL_ALPHA_BITS, GL_DEPTH_BITS, GL_STENCIL_BITS};
+        std::vector<GLint> bits;
+        for (GLenum name : kNames) {
+            GLint value = -1;
+            glGetIntegerv(name, &value);
+            bits.push_back(value);
+        }
+        return bits;
+    }
     // Presents a frame of one colour, then clears to another without presenting it.
     void PresentThenDraw(D3DCOLOR presented, D3DCOLOR drawn) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET, presented, 1, 0);
@@ -234,7 +252,7 @@ TEST_F(GlDesktop, FrontBufferOnEachPathIsTheLastPresentedFrame) {
         {"hidden window, discard", false, D3DSWAPEFFECT_DISCARD, "direct", false},
         {"hidden window, flip, partly covered", false, D3DSWAPEFFECT_FLIP, "direct", true},
         {"copy swap effect", false, D3DSWAPEFFECT_COPY, "copy", false},
-        {"shown window on another visual", true, D3DSWAPEFFECT_DISCARD, "copy", false},
+        {"shown window, re-created on the exact visual", true, D3DSWAPEFFECT_DISCARD, "direct", false},
     };
     const unsigned long kCover = 0xCC9933;
     const int kCoverX = kX + kWidth / 2, kCoverY = kY + kHeight / 2;
@@ -363,6 +381,118 @@ TEST_F(GlDesktop, FullScreenInAnExactModeIsDirectAndScaledIsCopied) {
         EXPECT_EQ(c.width == (UINT)kScreenWidth && c.height == (UINT)kScreenHeight ? 0xFFFF0000u : 0xFF000000u, corner)
             << "the top-left corner: the frame, or a black bar";
     }
+    EXPECT_EQ(errorsBefore, GlErrorCount()) << "OpenGL reported errors";
+}
+
+struct Recorded {
+    UINT message;
+    WPARAM wParam;
+};
+std::vector<Recorded> g_recorded;
+
+LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    g_recorded.push_back({message, wParam});
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// The recorded activation, focus, show and size messages, as "name wParam".
+std::vector<std::string> StateMessages() {
+    std::vector<std::string> found;
+    for (const Recorded& r : g_recorded) {
+        const char* name = r.message == WM_ACTIVATE     ? "WM_ACTIVATE"
+                           : r.message == WM_SETFOCUS   ? "WM_SETFOCUS"
+                           : r.message == WM_KILLFOCUS  ? "WM_KILLFOCUS"
+                           : r.message == WM_SHOWWINDOW ? "WM_SHOWWINDOW"
+                           : r.message == WM_SIZE       ? "WM_SIZE"
+                                                        : nullptr;
+        if (name) found.push_back(std::string(name) + " " + std::to_string(LOWORD(r.wParam)));
+    }
+    return found;
+}
+
+Window XWindowOf(HWND hwnd) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_Window* window = SdlWindowFromHwnd(hwnd);
+    return window && SDL_GetWindowWMInfo(window, &info) ? info.info.x11.window : 0;
+}
+
+// The program's full-screen window is shown (WS_VISIBLE through SetWindowLongA)
+// before CreateDevice: it is re-created on the exact visual under the same
+// handle, with the focus where it was, and its procedure is told nothing of
+// the swap; later focus changes of the new window reach the handle.
+TEST_F(GlDesktop, ShownFullScreenWindowIsRecreatedOnTheExactVisualUnheard) {
+    g_glCheck = true;
+    unsigned errorsBefore = GlErrorCount();
+    // A window of another client, to hold the focus.
+    Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, kDesktop);
+    XMapRaised(display, other);
+    XSync(display, False);
+    for (bool programFocused : {true, false}) {
+        SCOPED_TRACE(programFocused ? "shown with the focus" : "shown while another window has the focus");
+        DeviceOnWindow s;
+        s.proc = RecordingProc;
+        ASSERT_TRUE(s.Open(false, kScreenWidth, kScreenHeight, 0, 0));
+        SetWindowLongA(s.hwnd, GWL_STYLE, (LONG)(WS_POPUP | WS_VISIBLE | WS_SYSMENU));
+        if (programFocused) {
+            SetForegroundWindow(s.hwnd);
+            SetFocus(s.hwnd);
+        } else {
+            Pump();
+            XSetInputFocus(display, other, RevertToPointerRoot, CurrentTime);
+            XSync(display, False);
+        }
+        Pump();
+        Pump();
+        std::vector<std::string> told = StateMessages();
+        auto lastActivation = std::find_if(told.rbegin(), told.rend(),
+                                           [](const std::string& m) { return m.rfind("WM_ACTIVATE", 0) == 0; });
+        ASSERT_NE(told.rend(), lastActivation);
+        ASSERT_EQ(programFocused ? "WM_ACTIVATE 1" : "WM_ACTIVATE 0", *lastActivation) << "the program's state";
+        SDL_Window* before = SdlWindowFromHwnd(s.hwnd);
+        g_recorded.clear();
+
+        D3DPRESENT_PARAMETERS p = s.Windowed(D3DFMT_D24S8);
+        p.BackBufferWidth = kScreenWidth;
+        p.BackBufferHeight = kScreenHeight;
+        p.BackBufferFormat = D3DFMT_X8R8G8B8;
+        p.Windowed = FALSE;
+        p.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        ASSERT_EQ(D3D_OK, s.d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, s.hwnd,
+                                              D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &s.device));
+        Pump();
+        Pump();  // past SDL's delay before it tells of a focus change
+        EXPECT_STREQ("direct", GlPathName(s.Path()));
+        EXPECT_NE(before, SdlWindowFromHwnd(s.hwnd)) << "re-created";
+        EXPECT_NE(0, GetWindowLongA(s.hwnd, GWL_STYLE) & WS_VISIBLE) << "the same handle, still shown";
+        EXPECT_EQ(std::vector<std::string>(), StateMessages()) << "nothing told of the swap";
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        EXPECT_EQ(programFocused ? XWindowOf(s.hwnd) : other, focus) << "the X focus stays where it was";
+
+        EXPECT_EQ((std::vector<GLint>{8, 8, 8, 0, 24, 8}), s.FramebufferBits());
+
+        s.PresentThenDraw(0xFFFF0000, 0xFF00FF00);
+        int width = 0;
+        std::vector<DWORD> front = s.Front(&width);
+        ASSERT_EQ((size_t)kScreenWidth * kScreenHeight, front.size());
+        for (int y : {0, kScreenHeight / 2, kScreenHeight - 1})
+            for (int x : {0, kScreenWidth / 2, kScreenWidth - 1})
+                EXPECT_EQ(0xFFFF0000u, front[(size_t)y * width + x]) << "at " << x << ", " << y;
+
+        // A real change of focus afterwards is told.
+        g_recorded.clear();
+        XSetInputFocus(display, programFocused ? other : XWindowOf(s.hwnd), RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+        Pump();
+        Pump();
+        told = StateMessages();
+        std::string activate = std::string("WM_ACTIVATE ") + (programFocused ? "0" : "1");
+        EXPECT_NE(told.end(), std::find(told.begin(), told.end(), activate)) << "the new window's focus change";
+    }
+    XDestroyWindow(display, other);
+    XSync(display, False);
     EXPECT_EQ(errorsBefore, GlErrorCount()) << "OpenGL reported errors";
 }
 
