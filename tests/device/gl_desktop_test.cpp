@@ -2,197 +2,29 @@
 // desktop's own pixels around the presented frame (read with XGetImage), and
 // the direct present path (the window's own framebuffer with exactly the
 // requested bits, the front buffer as the server shows it, the fall-back to
-// the copy). The test starts a private Xvfb with a coloured root window; SDL
-// must not have started before, so this is an executable of its own.
+// the copy, a shown window re-created on the visual unheard). The test starts
+// a private 24-bit Xvfb with a coloured root window.
 #include <gtest/gtest.h>
 
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/d3d8.h"
-#include "platform/gl/gl_private.h"
-#include "platform/win32.h"
-#include "tests/device/gl_device_fixture.h"
+#include "tests/device/gl_desktop_fixture.h"
 
 namespace {
 
+using gltest::DeviceOnWindow;
+using gltest::kHeight;
+using gltest::kWidth;
+using gltest::kX;
+using gltest::kY;
+using gltest::Pump;
+
 const unsigned long kDesktop = 0x3366CC;
 const int kScreenWidth = 640, kScreenHeight = 480;
-const int kX = 100, kY = 50, kWidth = 160, kHeight = 120;
 
-class GlDesktop : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        // Xvfb -displayfd reports a display number before it holds the
-        // display's lock; where a server starting beside it takes that display,
-        // it dies writing a second number. So it is started again until a
-        // server is there to connect to.
-        std::string name;
-        for (int attempt = 0; attempt < 10 && !display; ++attempt) {
-            if (server > 0) {
-                kill(server, SIGTERM);
-                waitpid(server, nullptr, 0);
-                usleep(useconds_t(50000 + 37000 * attempt));
-            }
-            name = StartServer();
-            for (int i = 0; i < 20 && !name.empty() && !display; ++i) {
-                usleep(50000);
-                if (waitpid(server, nullptr, WNOHANG) == server) {
-                    server = -1;
-                    break;
-                }
-                display = XOpenDisplay(name.c_str());
-            }
-        }
-        ASSERT_NE(nullptr, display) << "no Xvfb to connect to, last " << name;
-        setenv("DISPLAY", name.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        Window root = DefaultRootWindow(display);
-        XSetWindowBackground(display, root, kDesktop);
-        XClearWindow(display, root);
-        XSync(display, False);
-    }
-
-    // Starts Xvfb on a display it picks; its name (":N"), or empty.
-    static std::string StartServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return "";
-        server = fork();
-        if (server == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   "-noreset", (char*)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        char number[16] = {};
-        ssize_t got = server > 0 ? read(fds[0], number, sizeof number - 1) : 0;
-        close(fds[0]);
-        return got > 0 ? ":" + std::string(number, strcspn(number, "\n")) : "";
-    }
-
-    static void TearDownTestSuite() {
-        if (display) XCloseDisplay(display);
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-    }
-
-    static pid_t server;
-    static Display* display;
-};
-
-pid_t GlDesktop::server = -1;
-Display* GlDesktop::display = nullptr;
-
-void Pump() {
-    MSG msg;
-    for (int i = 0; i < 20; ++i) {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-        usleep(10000);
-    }
-}
-
-// The window and device of one case, and the front buffer read back.
-struct DeviceOnWindow {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    HWND hwnd = nullptr;
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = nullptr;
-    D3DDISPLAYMODE desktop = {};
-
-    WNDPROC proc = DefWindowProcA;
-
-    // A popup window (client area exactly this rectangle), shown or still
-    // hidden when the device is made, as the program's window is.
-    bool Open(bool shown, int width = kWidth, int height = kHeight, int x = kX, int y = kY) {
-        WNDCLASSEXA wc = {};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = proc;
-        wc.hInstance = instance;
-        wc.lpszClassName = "GlDirect";
-        if (!RegisterClassExA(&wc)) return false;
-        hwnd = CreateWindowExA(0, "GlDirect", "gl", WS_POPUP | (shown ? WS_VISIBLE : 0), x, y, width, height, nullptr,
-                               nullptr, instance, nullptr);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        return hwnd && d3d && d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop) == D3D_OK;
-    }
-    D3DPRESENT_PARAMETERS Windowed(D3DFORMAT depth) const {
-        return gltest::WindowedParameters(hwnd, kWidth, kHeight, desktop.Format, depth);
-    }
-    HRESULT Create(D3DPRESENT_PARAMETERS p) {
-        HRESULT result = d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
-                                           D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device);
-        ShowWindow(hwnd, SW_SHOW);
-        Pump();
-        return result;
-    }
-    GlPresentPath Path() const { return static_cast<GlDevice*>(device)->SwapChain().Path(); }
-    // The bits of the framebuffer the device draws into: red, green, blue,
-    // alpha, depth, stencil.
-    std::vector<GLint> FramebufferBits() const {
-        static_cast<GlDevice*>(device)->MakeCurrent();
-        const GLenum kNames[] = {GL_RED_BITS,   GL_GREEN_BITS, GL_BLUE_BITS,
-                                 GL_ALPHA_BITS, GL_DEPTH_BITS, GL_STENCIL_BITS};
-        std::vector<GLint> bits;
-        for (GLenum name : kNames) {
-            GLint value = -1;
-            glGetIntegerv(name, &value);
-            bits.push_back(value);
-        }
-        return bits;
-    }
-    // Presents a frame of one colour, then clears to another without presenting it.
-    void PresentThenDraw(D3DCOLOR presented, D3DCOLOR drawn) {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, presented, 1, 0);
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, drawn, 1, 0);
-        Pump();
-    }
-    // The front buffer as ARGB words, display-sized, rows top-down.
-    std::vector<DWORD> Front(int* width) {
-        std::vector<DWORD> pixels;
-        D3DDISPLAYMODE mode = {};
-        IDirect3DSurface8* surface = nullptr;
-        D3DLOCKED_RECT locked = {};
-        if (device->GetDisplayMode(&mode) != D3D_OK ||
-            device->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, &surface) != D3D_OK)
-            return pixels;
-        if (device->GetFrontBuffer(surface) == D3D_OK &&
-            surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-            pixels.resize((size_t)mode.Width * mode.Height);
-            for (UINT y = 0; y < mode.Height; ++y)
-                memcpy(&pixels[(size_t)y * mode.Width], static_cast<BYTE*>(locked.pBits) + (size_t)y * locked.Pitch,
-                       (size_t)mode.Width * 4);
-            surface->UnlockRect();
-        }
-        surface->Release();
-        *width = (int)mode.Width;
-        return pixels;
-    }
-    ~DeviceOnWindow() {
-        if (device) {
-            EXPECT_EQ(0u, device->Release());
-        }
-        if (d3d) {
-            EXPECT_EQ(0u, d3d->Release());
-        }
-        if (hwnd) DestroyWindow(hwnd);
-        UnregisterClassA("GlDirect", instance);
-    }
-};
+class GlDesktop : public gltest::XvfbSuite<24, kDesktop, kScreenWidth, kScreenHeight> {};
 
 const DWORD kDesktopPixel = 0xFF000000u | (DWORD)kDesktop;
 
@@ -384,39 +216,6 @@ TEST_F(GlDesktop, FullScreenInAnExactModeIsDirectAndScaledIsCopied) {
     EXPECT_EQ(errorsBefore, GlErrorCount()) << "OpenGL reported errors";
 }
 
-struct Recorded {
-    UINT message;
-    WPARAM wParam;
-};
-std::vector<Recorded> g_recorded;
-
-LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    g_recorded.push_back({message, wParam});
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
-// The recorded activation, focus, show and size messages, as "name wParam".
-std::vector<std::string> StateMessages() {
-    std::vector<std::string> found;
-    for (const Recorded& r : g_recorded) {
-        const char* name = r.message == WM_ACTIVATE     ? "WM_ACTIVATE"
-                           : r.message == WM_SETFOCUS   ? "WM_SETFOCUS"
-                           : r.message == WM_KILLFOCUS  ? "WM_KILLFOCUS"
-                           : r.message == WM_SHOWWINDOW ? "WM_SHOWWINDOW"
-                           : r.message == WM_SIZE       ? "WM_SIZE"
-                                                        : nullptr;
-        if (name) found.push_back(std::string(name) + " " + std::to_string(LOWORD(r.wParam)));
-    }
-    return found;
-}
-
-Window XWindowOf(HWND hwnd) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    SDL_Window* window = SdlWindowFromHwnd(hwnd);
-    return window && SDL_GetWindowWMInfo(window, &info) ? info.info.x11.window : 0;
-}
-
 // The program's full-screen window is shown (WS_VISIBLE through SetWindowLongA)
 // before CreateDevice: it is re-created on the exact visual under the same
 // handle, with the focus where it was, and its procedure is told nothing of
@@ -431,9 +230,8 @@ TEST_F(GlDesktop, ShownFullScreenWindowIsRecreatedOnTheExactVisualUnheard) {
     for (bool programFocused : {true, false}) {
         SCOPED_TRACE(programFocused ? "shown with the focus" : "shown while another window has the focus");
         DeviceOnWindow s;
-        s.proc = RecordingProc;
-        ASSERT_TRUE(s.Open(false, kScreenWidth, kScreenHeight, 0, 0));
-        SetWindowLongA(s.hwnd, GWL_STYLE, (LONG)(WS_POPUP | WS_VISIBLE | WS_SYSMENU));
+        s.proc = gltest::RecordingProc;
+        ASSERT_TRUE(s.OpenShownLikeTheProgram(kScreenWidth, kScreenHeight));
         if (programFocused) {
             SetForegroundWindow(s.hwnd);
             SetFocus(s.hwnd);
@@ -444,32 +242,24 @@ TEST_F(GlDesktop, ShownFullScreenWindowIsRecreatedOnTheExactVisualUnheard) {
         }
         Pump();
         Pump();
-        std::vector<std::string> told = StateMessages();
+        std::vector<std::string> told = gltest::StateMessages();
         auto lastActivation = std::find_if(told.rbegin(), told.rend(),
                                            [](const std::string& m) { return m.rfind("WM_ACTIVATE", 0) == 0; });
         ASSERT_NE(told.rend(), lastActivation);
         ASSERT_EQ(programFocused ? "WM_ACTIVATE 1" : "WM_ACTIVATE 0", *lastActivation) << "the program's state";
         SDL_Window* before = SdlWindowFromHwnd(s.hwnd);
-        g_recorded.clear();
+        gltest::g_recorded.clear();
 
-        D3DPRESENT_PARAMETERS p = s.Windowed(D3DFMT_D24S8);
-        p.BackBufferWidth = kScreenWidth;
-        p.BackBufferHeight = kScreenHeight;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.Windowed = FALSE;
-        p.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        ASSERT_EQ(D3D_OK, s.d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, s.hwnd,
-                                              D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &s.device));
-        Pump();
+        ASSERT_EQ(D3D_OK, s.CreateFullScreen(kScreenWidth, kScreenHeight, D3DFMT_X8R8G8B8, D3DFMT_D24S8));
         Pump();  // past SDL's delay before it tells of a focus change
         EXPECT_STREQ("direct", GlPathName(s.Path()));
         EXPECT_NE(before, SdlWindowFromHwnd(s.hwnd)) << "re-created";
         EXPECT_NE(0, GetWindowLongA(s.hwnd, GWL_STYLE) & WS_VISIBLE) << "the same handle, still shown";
-        EXPECT_EQ(std::vector<std::string>(), StateMessages()) << "nothing told of the swap";
+        EXPECT_EQ(std::vector<std::string>(), gltest::StateMessages()) << "nothing told of the swap";
         Window focus = 0;
         int revert = 0;
         XGetInputFocus(display, &focus, &revert);
-        EXPECT_EQ(programFocused ? XWindowOf(s.hwnd) : other, focus) << "the X focus stays where it was";
+        EXPECT_EQ(programFocused ? gltest::XWindowOf(s.hwnd) : other, focus) << "the X focus stays where it was";
 
         EXPECT_EQ((std::vector<GLint>{8, 8, 8, 0, 24, 8}), s.FramebufferBits());
 
@@ -482,12 +272,12 @@ TEST_F(GlDesktop, ShownFullScreenWindowIsRecreatedOnTheExactVisualUnheard) {
                 EXPECT_EQ(0xFFFF0000u, front[(size_t)y * width + x]) << "at " << x << ", " << y;
 
         // A real change of focus afterwards is told.
-        g_recorded.clear();
-        XSetInputFocus(display, programFocused ? other : XWindowOf(s.hwnd), RevertToPointerRoot, CurrentTime);
+        gltest::g_recorded.clear();
+        XSetInputFocus(display, programFocused ? other : gltest::XWindowOf(s.hwnd), RevertToPointerRoot, CurrentTime);
         XSync(display, False);
         Pump();
         Pump();
-        told = StateMessages();
+        told = gltest::StateMessages();
         std::string activate = std::string("WM_ACTIVATE ") + (programFocused ? "0" : "1");
         EXPECT_NE(told.end(), std::find(told.begin(), told.end(), activate)) << "the new window's focus change";
     }
