@@ -57,7 +57,8 @@ TEST_F(GlDesktop16, R5G6B5IsDirectInItsModeAndTheFrontBufferIsWidened) {
         EXPECT_EQ(D3DFMT_R5G6B5, mode.Format);
 
         const LONG w = c.width, h = c.height;
-        const D3DRECT quarters[4] = {{0, 0, w / 2, h / 2}, {w / 2, 0, w, h / 2}, {0, h / 2, w / 2, h}, {w / 2, h / 2, w, h}};
+        const D3DRECT quarters[4] = {
+            {0, 0, w / 2, h / 2}, {w / 2, 0, w, h / 2}, {0, h / 2, w / 2, h}, {w / 2, h / 2, w, h}};
         for (int i = 0; i < 4; ++i) s.device->Clear(1, &quarters[i], D3DCLEAR_TARGET, kQuarters[i], 1, 0);
         s.device->Present(nullptr, nullptr, nullptr, nullptr);
         s.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0);  // not presented
@@ -70,7 +71,8 @@ TEST_F(GlDesktop16, R5G6B5IsDirectInItsModeAndTheFrontBufferIsWidened) {
         int left = c.windowed ? gltest::kX : 0, top = c.windowed ? gltest::kY : 0;
         int shownWidth = c.windowed ? c.width : kScreenWidth, shownHeight = c.windowed ? c.height : kScreenHeight;
         for (int i = 0; i < 4; ++i) {
-            int x = left + shownWidth / 4 + (i % 2) * shownWidth / 2, y = top + shownHeight / 4 + (i / 2) * shownHeight / 2;
+            int x = left + shownWidth / 4 + (i % 2) * shownWidth / 2,
+                y = top + shownHeight / 4 + (i / 2) * shownHeight / 2;
             EXPECT_EQ(kQuarters[i], front[(size_t)y * width + x]) << std::hex << "quarter " << i;
         }
         if (c.windowed) {

@@ -90,7 +90,6 @@ private:
     }
 };
 
-
 // A test suite on a private Xvfb of its own with one screen of this size and
 // depth, the root window painted with this pixel value.
 template <int kDepth, unsigned long kRootPixel, int kScreenWidth, int kScreenHeight>
@@ -123,7 +122,6 @@ inline void Pump() {
         usleep(10000);
     }
 }
-
 
 // The window and device of one case, and the front buffer read back.
 struct DeviceOnWindow {
