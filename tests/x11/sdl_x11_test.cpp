@@ -459,4 +459,39 @@ TEST_F(SdlX11Test, ExactGlVisualGivesTheBitsAskedUnderTheSameHandle) {
     }
 }
 
+// A shown window in SDL's full screen, with the mouse grabbed and clipped to a
+// rectangle, keeps all of it when it is re-created on another visual, and the
+// window procedure is told nothing of the swap.
+TEST_F(SdlX11Test, ReCreatedWindowKeepsFullScreenAndTheMouseGrabAndClip) {
+    HWND hwnd = CreateShownLikeProgram(320, 240, "FullVisualClass");
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_TRUE(SdlUseExactGlVisual(hwnd, {8, 8, 8, 0, 24, 0, 0}));
+    SDL_Window* window = SdlWindowFromHwnd(hwnd);
+    ASSERT_EQ(SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN), 0) << SDL_GetError();
+    SDL_SetWindowMouseGrab(window, SDL_TRUE);
+    const SDL_Rect clip = {10, 20, 100, 80};
+    ASSERT_EQ(SDL_SetWindowMouseRect(window, &clip), 0) << SDL_GetError();
+    PumpFor(400);
+    g_log.clear();
+
+    ASSERT_TRUE(SdlUseExactGlVisual(hwnd, {8, 8, 8, 0, 16, 0, 0}));
+    SDL_Window* replaced = SdlWindowFromHwnd(hwnd);
+    ASSERT_NE(replaced, window);
+    PumpFor(400);
+    EXPECT_EQ(SDL_GetWindowFlags(replaced) & SDL_WINDOW_FULLSCREEN_DESKTOP, (Uint32)SDL_WINDOW_FULLSCREEN);
+    EXPECT_TRUE(SDL_GetWindowMouseGrab(replaced));
+    const SDL_Rect* kept = SDL_GetWindowMouseRect(replaced);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ((std::vector<int>{clip.x, clip.y, clip.w, clip.h}),
+              (std::vector<int>{kept->x, kept->y, kept->w, kept->h}));
+    EXPECT_EQ(SDL_GetKeyboardFocus(), replaced);
+    for (const Logged& m : g_log)
+        EXPECT_TRUE(m.message != WM_ACTIVATE && m.message != WM_SETFOCUS && m.message != WM_KILLFOCUS &&
+                    m.message != WM_SHOWWINDOW && m.message != WM_SIZE)
+            << "message 0x" << std::hex << m.message << " from the re-creation";
+    SDL_SetWindowMouseGrab(replaced, SDL_FALSE);
+    SDL_SetWindowFullscreen(replaced, 0);
+    Destroy(hwnd, "FullVisualClass");
+}
+
 }  // namespace
