@@ -41,6 +41,8 @@ GlDevice::GlDevice(GlDirect3D* d3d, HWND hwnd, SDL_Window* window)
       streamStride(0),
       fvf(0),
       dirty(0),
+      pendingMode(GL_POINTS),
+      pendingDraws(0),
       whiteTexture(0) {
     d3d->AddRef();
     memset(renderStates, 0, sizeof renderStates);
@@ -86,6 +88,7 @@ GlDevice::~GlDevice() {
 void GlDevice::MakeCurrent() {
     // SDL returns at once when this context is already current.
     SDL_GL_MakeCurrent(window, context);
+    FlushDraws();
 }
 
 HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {

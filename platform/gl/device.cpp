@@ -1,6 +1,7 @@
 // IDirect3DDevice8 over OpenGL's fixed-function pipeline: the entry points.
 // Set* calls record Direct3D state and mark groups dirty, applied at the next
-// draw by state_apply.cpp; creation is in context.cpp, GetFrontBuffer in front_buffer.cpp.
+// draw by state_apply.cpp; draws between state changes go out as one run.
+// Creation is in context.cpp, GetFrontBuffer in front_buffer.cpp.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -50,6 +51,7 @@ HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
         Trace(kTraceGl, "Present: another window is not supported");
         return D3DERR_INVALIDCALL;
     }
+    FlushDraws();
     HRESULT result = swapChain.Present(sourceRect, destRect);
     if (FAILED(result)) return result;
     fences.EndFrame(frame);
@@ -122,6 +124,7 @@ HRESULT GlDevice::UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DB
 HRESULT GlDevice::BeginScene() {
     if (inScene) return D3DERR_INVALIDCALL;
     inScene = true;
+    FlushDraws();
     swapChain.LeaveDirectIfResized();
     return D3D_OK;
 }
@@ -129,12 +132,14 @@ HRESULT GlDevice::BeginScene() {
 HRESULT GlDevice::EndScene() {
     if (!inScene) return D3DERR_INVALIDCALL;
     inScene = false;
+    FlushDraws();
     return D3D_OK;
 }
 
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
     if ((count && !rects) || !flags || (flags & ~(DWORD)(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
         return D3DERR_INVALIDCALL;
+    FlushDraws();
     swapChain.LeaveDirectIfResized();  // the program clears before BeginScene
     bool hasStencil = false;
     if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
@@ -362,11 +367,28 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex
     // The vertices read must lie inside the buffer.
     uint64_t end = ((uint64_t)startVertex + count - 1) * streamStride + layout.size;
     if (end > stream->Length()) return D3DERR_INVALIDCALL;
-    if (dirty) ApplyDirty();
+    GLenum mode = GlPrimitiveMode(primitiveType);
+    if (dirty) {
+        FlushDraws();
+        ApplyDirty();
+    } else if (pendingDraws && (mode != pendingMode || pendingDraws == kMaxPendingDraws)) {
+        IssueDraws();
+    }
     stream->MarkDrawn(frame);
-    glDrawArrays(GlPrimitiveMode(primitiveType), (GLint)startVertex, (GLsizei)count);
-    GL_CHECK("DrawPrimitive");
+    pendingMode = mode;
+    pendingFirst[pendingDraws] = (GLint)startVertex;
+    pendingCounts[pendingDraws] = (GLsizei)count;
+    ++pendingDraws;
     return D3D_OK;
+}
+
+void GlDevice::IssueDraws() {
+    if (pendingDraws == 1)
+        glDrawArrays(pendingMode, pendingFirst[0], pendingCounts[0]);
+    else
+        g_gl.MultiDrawArrays(pendingMode, pendingFirst, pendingCounts, pendingDraws);
+    pendingDraws = 0;
+    GL_CHECK("DrawPrimitive");
 }
 
 bool GlDevice::ReadBackBuffer(std::vector<DWORD>* pixels, int* width, int* height) {

@@ -57,6 +57,7 @@ bool GlLoadFunctions() {
     ok &= Load(&g_gl.ClientWaitSync, "glClientWaitSync", true);
     ok &= Load(&g_gl.DeleteSync, "glDeleteSync", true);
     ok &= Load(&g_gl.ProvokingVertex, "glProvokingVertex", true);
+    ok &= Load(&g_gl.MultiDrawArrays, "glMultiDrawArrays", true);
     ok &= Load(&g_gl.GetStringi, "glGetStringi", true);
     // GLX hands out entry points for functions the context lacks: the
     // optional ones count only where the version or extension says so.

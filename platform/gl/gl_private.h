@@ -64,6 +64,7 @@ struct GlFunctions {
     PFNGLCLIENTWAITSYNCPROC ClientWaitSync;
     PFNGLDELETESYNCPROC DeleteSync;
     PFNGLPROVOKINGVERTEXPROC ProvokingVertex;
+    PFNGLMULTIDRAWARRAYSPROC MultiDrawArrays;
     PFNGLCLIPCONTROLPROC ClipControl;  // may be null (GL 4.5)
     PFNGLGETSTRINGIPROC GetStringi;
 };
@@ -400,8 +401,15 @@ public:
     HRESULT SetVertexShader(DWORD handle) override;
     HRESULT SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* streamData, UINT stride) override;
 
-    // For the resources.
+    // For the resources. Making the context current sends the waiting draws
+    // first, so that whatever a resource does next comes after them.
     void MakeCurrent();
+    // Draws wait in a run that one glMultiDrawArrays issues: a draw joins it
+    // when no state changed since the run began. Anything else that reaches
+    // OpenGL, or writes storage a waiting draw reads, sends the run first.
+    void FlushDraws() {
+        if (pendingDraws) IssueDraws();
+    }
     uint64_t Frame() const { return frame; }
     GlFrameFences& Fences() { return fences; }
     void StreamStorageMoved(GlVertexBuffer* buffer);
@@ -454,6 +462,7 @@ private:
     D3DMATRIX* TransformSlot(D3DTRANSFORMSTATETYPE state);
     void MarkDirty(DirtyBit bit) { dirty |= DirtyMask(1) << bit; }
     void ApplyDirty();
+    void IssueDraws();
     void DisplayBounds(SDL_Rect* bounds, D3DDISPLAYMODE* mode);
     void SetCap(GLenum cap, bool* shadow, bool on);
     void ActiveUnit(GLuint unit);
@@ -490,6 +499,13 @@ private:
     DWORD fvf;
     GlVertexLayout layout;
     DirtyMask dirty;
+
+    // The waiting run of draws: one mode, their first vertices and counts.
+    static constexpr GLsizei kMaxPendingDraws = 64;
+    GLenum pendingMode;
+    GLsizei pendingDraws;
+    GLint pendingFirst[kMaxPendingDraws];
+    GLsizei pendingCounts[kMaxPendingDraws];
 
     // What GL has been given, to skip redundant calls.
     struct Shadow {

@@ -251,6 +251,12 @@ struct GlDeviceApply {
         GLenum combine = GlCombineOp(op);
         GLenum source0 = GlCombineSource(op == D3DTOP_SELECTARG2 ? arg2 : arg1);
         GLenum source1 = GlCombineSource(arg2);
+        // On unit 0 the previous result is the primary colour: one name for
+        // both, so that passes using either leave the unit's state alone.
+        if (u == 0) {
+            if (source0 == GL_PREVIOUS) source0 = GL_PRIMARY_COLOR;
+            if (source1 == GL_PREVIOUS) source1 = GL_PRIMARY_COLOR;
+        }
         GLenum* shadowCombine = alpha ? &d.gl.combineAlpha[u] : &d.gl.combineRgb[u];
         GLenum* shadowSource = alpha ? d.gl.sourceAlpha[u] : d.gl.sourceRgb[u];
         if (combine != *shadowCombine) {

@@ -65,6 +65,7 @@ HRESULT GlVertexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data, DW
                 chosen = slotCount - 1;
             } else {
                 chosen = (current + 1) % slotCount;
+                device->FlushDraws();
                 fences.Wait(slots[chosen].lastFrame, frame);
             }
         }
@@ -74,6 +75,7 @@ HRESULT GlVertexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data, DW
         }
     } else if (!(flags & (D3DLOCK_NOOVERWRITE | D3DLOCK_READONLY))) {
         // A plain lock may rewrite what pending draws read: wait for them.
+        device->FlushDraws();
         fences.Wait(slots[current].lastFrame, frame);
     }
     ++lockCount;

@@ -117,6 +117,90 @@ TEST_F(GlResources, DiscardStorageIsReusedOnceItsFramesAreDone) {
     buffer->Release();
 }
 
+TEST_F(GlResources, DrawsWaitingInARunComeOutBeforeWhatFollowsThem) {
+    // Draws with no state change between them wait to go out together; each
+    // call that reaches OpenGL or rewrites what they read must see them done.
+    CreateSceneDevice();
+    UseScreenProjection();
+    const UINT kRects = 8;
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(kRects * kQuadBytes, 0, kFullFvf, D3DPOOL_DEFAULT, &buffer));
+    device->SetStreamSource(0, buffer, 36);
+    device->SetVertexShader(kFullFvf);
+    auto write = [&](UINT rect, float left, float right, D3DCOLOR color) {
+        BYTE* p = nullptr;
+        ASSERT_EQ(D3D_OK, buffer->Lock(rect * kQuadBytes, kQuadBytes, &p, 0));
+        WriteRect(p, left, right, color);
+        buffer->Unlock();
+    };
+    {
+        SCOPED_TRACE("a plain lock rewrites the vertices a waiting draw reads");
+        write(0, 10, 70, 0xFFFF0000);
+        ClearTo(0xFF000000);
+        ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+        write(0, 90, 150, 0xFF00FF00);
+        ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+        ReadBack();
+        EXPECT_EQ(Describe({255, 0, 0}), Describe(At(40, 60))) << "the first draw read the rewritten vertices";
+        EXPECT_EQ(Describe({0, 255, 0}), Describe(At(120, 60)));
+    }
+    {
+        SCOPED_TRACE("a clear follows the draws before it");
+        write(0, 10, 150, 0xFFFFFFFF);
+        ClearTo(0xFF000000);
+        ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+        D3DRECT rect = {60, 0, 100, 120};
+        ASSERT_EQ(D3D_OK, device->Clear(1, &rect, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0));
+        ReadBack();
+        EXPECT_EQ(Describe({255, 255, 255}), Describe(At(30, 60)));
+        EXPECT_EQ(Describe({0, 0, 255}), Describe(At(80, 60))) << "the draw came out after the clear";
+    }
+    {
+        SCOPED_TRACE("a texture upload follows the draws that sampled the old texels");
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(D3D_OK, device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture));
+        SetTexel(texture, 0xFFFF0000);
+        write(0, 10, 70, 0xFFFFFFFF);
+        write(1, 90, 150, 0xFFFFFFFF);
+        device->SetTexture(0, texture);
+        ClearTo(0xFF000000);
+        ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+        SetTexel(texture, 0xFF00FF00);
+        ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2));
+        ReadBack();
+        EXPECT_EQ(Describe({255, 0, 0}), Describe(At(40, 60))) << "the first draw sampled the new texel";
+        EXPECT_EQ(Describe({0, 255, 0}), Describe(At(120, 60)));
+        device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+    {
+        SCOPED_TRACE("runs longer than the waiting room, and runs cut by the primitive type");
+        const D3DCOLOR kColors[kRects] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00,
+                                          0xFF00FFFF, 0xFFFF00FF, 0xFF808080, 0xFFFFFFFF};
+        for (UINT i = 0; i < kRects; ++i) write(i, 6.0f + 19 * i, 20.0f + 19 * i, kColors[i]);
+        ClearTo(0xFF000000);
+        for (int round = 0; round < 20; ++round)
+            for (UINT i = 0; i < kRects; ++i) ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * i, 2));
+        ReadBack();
+        for (UINT i = 0; i < kRects; ++i)
+            EXPECT_EQ(Describe(Channels(kColors[i])), Describe(At(13 + 19 * (int)i, 60))) << "rectangle " << i;
+        // Even rectangles as a list of one triangle: their lower left half.
+        ClearTo(0xFF000000);
+        for (UINT i = 0; i < kRects; ++i)
+            ASSERT_EQ(D3D_OK,
+                      device->DrawPrimitive(i % 2 ? D3DPT_TRIANGLESTRIP : D3DPT_TRIANGLELIST, 4 * i, i % 2 ? 2 : 1));
+        ReadBack();
+        for (UINT i = 0; i < kRects; ++i) {
+            int left = 6 + 19 * (int)i;
+            EXPECT_EQ(Describe(Channels(kColors[i])), Describe(At(left + 3, 90))) << "rectangle " << i;
+            Rgb upperRight = i % 2 ? Channels(kColors[i]) : Rgb{0, 0, 0};
+            EXPECT_EQ(Describe(upperRight), Describe(At(left + 11, 25))) << "rectangle " << i;
+        }
+    }
+    device->SetStreamSource(0, nullptr, 0);
+    buffer->Release();
+}
+
 TEST_F(GlResources, VertexBufferLocksStayInsideTheBuffer) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
     IDirect3DVertexBuffer8* buffer = nullptr;
