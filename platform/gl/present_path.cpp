@@ -15,12 +15,11 @@ GlPresentPath GlChoosePath(const GlPathQuery& q) {
     // into it, and the front buffer is read from our own buffers.
     if (!std::strcmp(driver, "offscreen")) return GlPresentPath::kFlip;
     // Drawn into the window itself where the window can be exactly the back
-    // buffer: X11 (a TrueColor visual of the exact bits, read back from the
-    // server), a 32-bit format, no multisampling, and a window or a display
+    // buffer: X11 (a TrueColor visual of the exact bits and sample count,
+    // read back from the server), a 32-bit format, and a window or a display
     // mode of the back buffer's size. Everything else is copied.
     bool windowFormat = q.format == D3DFMT_X8R8G8B8 || q.format == D3DFMT_A8R8G8B8;
-    if (!std::strcmp(driver, "x11") && windowFormat && q.samples == 0 && (q.windowed || q.exactMode))
-        return GlPresentPath::kDirect;
+    if (!std::strcmp(driver, "x11") && windowFormat && (q.windowed || q.exactMode)) return GlPresentPath::kDirect;
     return GlPresentPath::kCopy;
 }
 
@@ -37,10 +36,17 @@ const char* GlPathName(GlPresentPath path) {
 }
 
 SdlGlBits GlWindowBits(const D3DPRESENT_PARAMETERS& p) {
-    SdlGlBits bits = {8, 8, 8, p.BackBufferFormat == D3DFMT_A8R8G8B8 ? 8 : 0, 0, 0, 0};
+    SdlGlBits bits = {8, 8, 8, p.BackBufferFormat == D3DFMT_A8R8G8B8 ? 8 : 0, 0, 0, (int)GlMultiSampleCount(p)};
     if (p.EnableAutoDepthStencil) {
         bits.depth = p.AutoDepthStencilFormat == D3DFMT_D16 ? 16 : 24;
         bits.stencil = p.AutoDepthStencilFormat == D3DFMT_D24S8 ? 8 : 0;
     }
+    return bits;
+}
+
+DWORD GlMultiSampleCount(const D3DPRESENT_PARAMETERS& p) {
+    static_assert(sizeof p.MultiSampleType == sizeof(DWORD), "enum is 32-bit");
+    DWORD bits = 0;
+    std::memcpy(&bits, &p.MultiSampleType, sizeof bits);
     return bits;
 }

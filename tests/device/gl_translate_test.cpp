@@ -185,7 +185,9 @@ TEST(GlTranslate, PresentPathByDriverModeFormatAndSamples) {
         {"x11", false, false, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},  // scaled mode
         {"x11", false, true, D3DFMT_R5G6B5, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},
         {"x11", false, true, D3DFMT_X1R5G5B5, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},
-        {"x11", true, false, D3DFMT_X8R8G8B8, 4, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},
+        // Multisampled: direct where the window offers a visual of that count.
+        {"x11", true, false, D3DFMT_X8R8G8B8, 4, D3DSWAPEFFECT_DISCARD, GlPresentPath::kDirect},
+        {"x11", false, false, D3DFMT_X8R8G8B8, 4, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},
         {"x11", true, false, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_COPY, GlPresentPath::kCopy},
         {"offscreen", true, false, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kFlip},
         {"offscreen", false, false, D3DFMT_R5G6B5, 0, D3DSWAPEFFECT_FLIP, GlPresentPath::kFlip},
