@@ -7,20 +7,6 @@
 #include "platform/gl/gl_private.h"
 #include "platform/sdl/sdl_backend.h"
 
-namespace {
-
-// The multisample type as the integer the caller stored: a value outside the
-// enumeration (a negative setting) is refused, and loading it as the enum would
-// be undefined.
-DWORD MultiSampleTypeBits(const D3DPRESENT_PARAMETERS& p) {
-    static_assert(sizeof p.MultiSampleType == sizeof(DWORD), "enum is 32-bit");
-    DWORD bits = 0;
-    memcpy(&bits, &p.MultiSampleType, sizeof bits);
-    return bits;
-}
-
-}  // namespace
-
 GlDevice::GlDevice(GlDirect3D* d3d, HWND hwnd, SDL_Window* window)
     : refs(1),
       d3d(d3d),
@@ -140,7 +126,7 @@ HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {
     }
     if (!GlColorBufferFormat(p.BackBufferFormat)) return D3DERR_INVALIDCALL;
     if (p.EnableAutoDepthStencil && !GlDepthBufferFormat(p.AutoDepthStencilFormat)) return D3DERR_INVALIDCALL;
-    DWORD multisample = MultiSampleTypeBits(p);
+    DWORD multisample = GlMultiSampleCount(p);
     if (multisample == 1 || multisample > 16 || (multisample != 0 && p.SwapEffect != D3DSWAPEFFECT_DISCARD)) {
         Trace(kTraceGl, "CreateDevice: multisample type %lu with swap effect %d", (unsigned long)multisample,
               (int)p.SwapEffect);
@@ -215,7 +201,7 @@ bool GlDevice::CreateContext(const D3DPRESENT_PARAMETERS& p, GLsizei* samples, G
         glGetIntegerv(GL_STENCIL_BITS, &stencil);
         glGetIntegerv(GL_SAMPLES, &sampleCount);
         if (red != want.red || green != want.green || blue != want.blue || alpha != want.alpha || depth != want.depth ||
-            stencil != want.stencil || sampleCount != 0) {
+            stencil != want.stencil || sampleCount != want.samples) {
             Trace(kTraceGl, "window framebuffer R%dG%dB%dA%d depth %d stencil %d samples %d, not as asked: copy", red,
                   green, blue, alpha, depth, stencil, sampleCount);
             *path = GlPresentPath::kCopy;
@@ -244,7 +230,7 @@ bool GlDevice::CreateContext(const D3DPRESENT_PARAMETERS& p, GLsizei* samples, G
 
     // Direct3D's multisample types are sample counts; a count the colour and
     // depth formats do not both offer fails, as on a device without it.
-    DWORD requested = MultiSampleTypeBits(p);
+    DWORD requested = GlMultiSampleCount(p);
     *samples = 0;
     if (requested) {
         bool offered = (GLint)requested <= maxSamples;

@@ -15,14 +15,14 @@ GlPresentPath GlChoosePath(const GlPathQuery& q) {
     // into it, and the front buffer is read from our own buffers.
     if (!std::strcmp(driver, "offscreen")) return GlPresentPath::kFlip;
     // Drawn into the window itself where the window can be exactly the back
-    // buffer: X11 (a TrueColor visual of the exact bits, read back from the
-    // server), a format a visual can have (8-8-8, or 5-6-5 where the server
-    // has such visuals, as one of depth 16 does), no multisampling, and a
+    // buffer: X11 (a TrueColor visual of the exact bits and sample count,
+    // read back from the server), a format a visual can have (8-8-8, or 5-6-5
+    // where the server has such visuals, as one of depth 16 does), and a
     // window or a display mode of the back buffer's size. Everything else is
-    // copied, as is a format the display then has no exact visual for.
+    // copied, as is a format or sample count the display then has no exact
+    // visual for.
     bool windowFormat = q.format == D3DFMT_X8R8G8B8 || q.format == D3DFMT_A8R8G8B8 || q.format == D3DFMT_R5G6B5;
-    if (!std::strcmp(driver, "x11") && windowFormat && q.samples == 0 && (q.windowed || q.exactMode))
-        return GlPresentPath::kDirect;
+    if (!std::strcmp(driver, "x11") && windowFormat && (q.windowed || q.exactMode)) return GlPresentPath::kDirect;
     return GlPresentPath::kCopy;
 }
 
@@ -39,12 +39,19 @@ const char* GlPathName(GlPresentPath path) {
 }
 
 SdlGlBits GlWindowBits(const D3DPRESENT_PARAMETERS& p) {
-    bool r5g6b5 = p.BackBufferFormat == D3DFMT_R5G6B5;
-    SdlGlBits bits = {
-        r5g6b5 ? 5 : 8, r5g6b5 ? 6 : 8, r5g6b5 ? 5 : 8, p.BackBufferFormat == D3DFMT_A8R8G8B8 ? 8 : 0, 0, 0, 0};
+    int red = p.BackBufferFormat == D3DFMT_R5G6B5 ? 5 : 8;  // blue as red; 5-6-5 green has one bit more
+    int alpha = p.BackBufferFormat == D3DFMT_A8R8G8B8 ? 8 : 0;
+    SdlGlBits bits = {red, red == 5 ? 6 : 8, red, alpha, 0, 0, (int)GlMultiSampleCount(p)};
     if (p.EnableAutoDepthStencil) {
         bits.depth = p.AutoDepthStencilFormat == D3DFMT_D16 ? 16 : 24;
         bits.stencil = p.AutoDepthStencilFormat == D3DFMT_D24S8 ? 8 : 0;
     }
+    return bits;
+}
+
+DWORD GlMultiSampleCount(const D3DPRESENT_PARAMETERS& p) {
+    static_assert(sizeof p.MultiSampleType == sizeof(DWORD), "enum is 32-bit");
+    DWORD bits = 0;
+    std::memcpy(&bits, &p.MultiSampleType, sizeof bits);
     return bits;
 }

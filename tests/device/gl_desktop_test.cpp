@@ -37,25 +37,33 @@ TEST_F(GlDesktop, DirectPathWindowFramebufferHasTheRequestedBits) {
     struct Case {
         D3DFORMAT format;
         GLint depth, stencil;
-    } cases[] = {{D3DFMT_D16, 16, 0}, {D3DFMT_D24X8, 24, 0}, {D3DFMT_D24S8, 24, 8}};
+        D3DMULTISAMPLE_TYPE multisample;  // llvmpipe's windows offer 4 samples
+    } cases[] = {{D3DFMT_D16, 16, 0, D3DMULTISAMPLE_NONE},
+                 {D3DFMT_D24X8, 24, 0, D3DMULTISAMPLE_NONE},
+                 {D3DFMT_D24S8, 24, 8, D3DMULTISAMPLE_NONE},
+                 {D3DFMT_D24X8, 24, 0, D3DMULTISAMPLE_4_SAMPLES}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("depth format " + std::to_string(c.format));
+        SCOPED_TRACE("depth format " + std::to_string(c.format) + ", multisample " + std::to_string(c.multisample));
         DeviceOnWindow s;
         ASSERT_TRUE(s.Open(false));
-        ASSERT_EQ(D3D_OK, s.Create(s.Windowed(c.format)));
+        D3DPRESENT_PARAMETERS p = s.Windowed(c.format);
+        p.MultiSampleType = c.multisample;
+        ASSERT_EQ(D3D_OK, s.Create(p));
         EXPECT_STREQ("direct", GlPathName(s.Path()));
         static_cast<GlDevice*>(s.device)->MakeCurrent();
-        GLint bound = -1, red = 0, alpha = -1, depth = 0, stencil = -1;
+        GLint bound = -1, red = 0, alpha = -1, depth = 0, stencil = -1, samples = -1;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
         glGetIntegerv(GL_RED_BITS, &red);
         glGetIntegerv(GL_ALPHA_BITS, &alpha);
         glGetIntegerv(GL_DEPTH_BITS, &depth);
         glGetIntegerv(GL_STENCIL_BITS, &stencil);
+        glGetIntegerv(GL_SAMPLES, &samples);
         EXPECT_EQ(0, bound) << "the back buffer is the window's framebuffer";
         EXPECT_EQ(8, red);
         EXPECT_EQ(0, alpha);
         EXPECT_EQ(c.depth, depth);
         EXPECT_EQ(c.stencil, stencil);
+        EXPECT_EQ((GLint)c.multisample, samples);
         // What the device clears and presents is what the window shows.
         s.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | (c.stencil ? D3DCLEAR_STENCIL : 0), 0xFF336699,
                         1, 0);
