@@ -104,14 +104,16 @@ bool Baseline::Create(const BaselineWindow& kind, const char** error) {
     width_ = kind.width;
     height_ = kind.height;
     // A context made on the window's own visual (SDL's attributes as it starts
-    // with them), and on X11 a visual of exactly 8-8-8 colour, no alpha and
-    // the depth asked, as the program's window has on its direct present path.
+    // with them), and on X11 a visual of exactly 8-8-8 colour (5-6-5 at 16
+    // bits where the display has it), no alpha and the depth asked, as the
+    // program's window has on its direct present path.
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kind.depthBits);
     Uint32 flags = SDL_WINDOW_OPENGL | (kind.fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
     SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    unsigned long visual = SdlExactGlVisual(probe, {8, 8, 8, 0, kind.depthBits, 0, 0});
+    unsigned long visual = kind.colorBits == 16 ? SdlExactGlVisual(probe, {5, 6, 5, 0, kind.depthBits, 0, 0}) : 0;
+    if (!visual) visual = SdlExactGlVisual(probe, {8, 8, 8, 0, kind.depthBits, 0, 0});
     if (probe) SDL_DestroyWindow(probe);
     char id[32];
     std::snprintf(id, sizeof id, "0x%lx", visual);

@@ -10,12 +10,14 @@ typedef void* SDL_GLContext;
 void FinishGl();
 
 // The baseline's window: of the program's kind (a window at x, y, or full
-// screen at its size) with a depth buffer of depthBits.
+// screen at its size) with a depth buffer of depthBits, and at 16 colour bits
+// 5-6-5 colour where the display has such a visual.
 struct BaselineWindow {
     int width = 800, height = 600;
     int x = 0, y = 0;
     bool fullscreen = false;
     int depthBits = 16;
+    int colorBits = 32;
 };
 
 class Baseline {

@@ -161,6 +161,7 @@ int RunCase(const CaseOptions& o) {
         kind.height = o.height;
         kind.fullscreen = fullscreen;
         kind.depthBits = o.bits == 16 || o.bits == 24 ? 16 : 24;
+        kind.colorBits = o.bits;
         kind.x = fullscreen ? 0 : px + o.width + 40;
         kind.y = py;
         baseline.reset(new Baseline);

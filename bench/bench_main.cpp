@@ -84,8 +84,8 @@ struct XDisplay {
     std::string name;  // ":N"
     std::string describe;
 
-    bool Start(int width, int height, int from, std::string* error) {
-        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    bool Start(int width, int height, int depth, int from, std::string* error) {
+        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
         if (from >= 0) {
             for (int n = from; n < from + 20 && xvfb < 0; ++n) {
                 if (Exists("/tmp/.X" + std::to_string(n) + "-lock") || Exists("/tmp/.X11-unix/X" + std::to_string(n)))
@@ -264,37 +264,40 @@ bool RunTable(const Options& o, const char* mode) {
     bool ok = true;
     std::unique_ptr<XDisplay> windowServer;
     for (const auto& size : kSizes) {
-        std::vector<std::string> env;
-        std::unique_ptr<XDisplay> server;
-        std::string where;
-        if (offscreen) {
-            env = {"SDL_VIDEODRIVER=offscreen"};
-            where = "SDL offscreen driver";
-        } else if (o.display) {
-            env = {"SDL_VIDEODRIVER=x11", std::string("DISPLAY=") + o.display};
-            where = o.display;
-        } else {
-            // Full screen in an exact mode: a screen of the back buffer's size.
-            // A window: one screen with room for both windows side by side.
-            std::unique_ptr<XDisplay>& owner = fullscreen ? server : windowServer;
-            if (!owner) {
-                owner.reset(new XDisplay);
-                std::string error;
-                if (!(fullscreen ? owner->Start(size[0], size[1], o.xvfbFrom, &error)
-                                 : owner->Start(2 * 1920 + 160, 1200, o.xvfbFrom, &error))) {
-                    std::fprintf(stderr, "korvalen_bench: %s\n", error.c_str());
-                    return false;
-                }
-            }
-            env = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + owner->name};
-            where = owner->describe;
-        }
-        if (&size == &kSizes[0] || fullscreen)
-            std::printf("\n%s on %s, %d processes per row, %d frames per side each:\n\n", mode, where.c_str(), o.runs,
-                        o.measure.frames);
-        if (&size == &kSizes[0]) PrintHeader();
         for (int bits : kBits) {
-            if (fullscreen && &size != &kSizes[0] && bits == kBits[0]) PrintHeader();
+            std::vector<std::string> env;
+            std::unique_ptr<XDisplay> server;
+            std::string where;
+            if (offscreen) {
+                env = {"SDL_VIDEODRIVER=offscreen"};
+                where = "SDL offscreen driver";
+            } else if (o.display) {
+                env = {"SDL_VIDEODRIVER=x11", std::string("DISPLAY=") + o.display};
+                where = o.display;
+            } else {
+                // Full screen in an exact mode: a screen of the back buffer's
+                // size and colour depth (16 bits: a 5-6-5 mode, as Direct3D 8
+                // switches to). A window: one 24-bit screen with room for both
+                // windows side by side.
+                std::unique_ptr<XDisplay>& owner = fullscreen ? server : windowServer;
+                if (!owner) {
+                    owner.reset(new XDisplay);
+                    std::string error;
+                    if (!(fullscreen ? owner->Start(size[0], size[1], bits == 16 ? 16 : 24, o.xvfbFrom, &error)
+                                     : owner->Start(2 * 1920 + 160, 1200, 24, o.xvfbFrom, &error))) {
+                        std::fprintf(stderr, "korvalen_bench: %s\n", error.c_str());
+                        return false;
+                    }
+                }
+                env = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + owner->name};
+                where = owner->describe;
+            }
+            bool first = &size == &kSizes[0] && bits == kBits[0];
+            if (first || (fullscreen && !o.display)) {
+                std::printf("\n%s on %s, %d processes per row, %d frames per side each:\n\n", mode, where.c_str(),
+                            o.runs, o.measure.frames);
+                PrintHeader();
+            }
             std::vector<RunResult> runs;
             for (int i = 0; i < o.runs; ++i) {
                 // Full screen: one process per side, the sides alternating.

@@ -13,12 +13,13 @@ target_link_libraries(scene_frame_test PRIVATE
 gtest_discover_tests(scene_frame_test TEST_PREFIX scene.device.
   PROPERTIES TIMEOUT 120 ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
 
-# The test command gives the test its own X server: Xvfb on a free display,
-# openbox on it, DISPLAY exported, both stopped afterwards.
+# The test command gives the test its own X server: Xvfb on a free display
+# (screen KORVALEN_SCREEN, 1280x1024x24 unless given), openbox on it, DISPLAY
+# exported, both stopped afterwards.
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/app_display_cycle_x11.sh [=[
 work=$(mktemp -d) || exit 1
 wm=
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${KORVALEN_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 trap 'if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; fi; kill "$xvfb" 2>/dev/null; wait; rm -rf "$work"' EXIT
 tries=0
@@ -47,6 +48,13 @@ add_test(NAME app.x11.AppDisplayCycle.FiftyRebuildsInARowBetweenWindowAndFullScr
 set_tests_properties(app.x11.AppDisplayCycle.FiftyRebuildsInARowBetweenWindowAndFullScreen PROPERTIES
   LABELS x11 TIMEOUT 120
   ENVIRONMENT "SDL_VIDEODRIVER=x11;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+# The same rebuilds on a screen of the full-screen size: full screen in an
+# exact mode, its shown window re-created on the exact visual at each switch.
+add_test(NAME app.x11.AppDisplayCycle.FiftyRebuildsWithFullScreenInAnExactMode
+  COMMAND sh ${CMAKE_CURRENT_BINARY_DIR}/app_display_cycle_x11.sh $<TARGET_FILE:app_display_cycle_test>)
+set_tests_properties(app.x11.AppDisplayCycle.FiftyRebuildsWithFullScreenInAnExactMode PROPERTIES
+  LABELS x11 TIMEOUT 120
+  ENVIRONMENT "SDL_VIDEODRIVER=x11;KORVALEN_SCREEN=800x600x24;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 # The same rebuilds on the offscreen driver: the flip path.
 add_test(NAME app.AppDisplayCycle.FiftyRebuildsOnTheOffscreenDriver COMMAND app_display_cycle_test)
 set_tests_properties(app.AppDisplayCycle.FiftyRebuildsOnTheOffscreenDriver PROPERTIES

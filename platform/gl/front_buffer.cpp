@@ -130,9 +130,11 @@ bool GlReadDesktop(SDL_Window* window, const SDL_Rect& bounds, BYTE* dest, UINT 
                     out[4 * x + c] = 0;
                     continue;
                 }
+                // Widened to eight bits rounded to nearest, as OpenGL reads a
+                // 5-6-5 buffer back: 5-bit 16 is 0x84, as in the copy path.
                 int shift = __builtin_ctzl(mask);
                 unsigned long top = mask >> shift;
-                out[4 * x + c] = (BYTE)(((pixel & mask) >> shift) * 255 / top);
+                out[4 * x + c] = (BYTE)((((pixel & mask) >> shift) * 255 + top / 2) / top);
             }
         }
     }

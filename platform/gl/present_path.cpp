@@ -16,9 +16,12 @@ GlPresentPath GlChoosePath(const GlPathQuery& q) {
     if (!std::strcmp(driver, "offscreen")) return GlPresentPath::kFlip;
     // Drawn into the window itself where the window can be exactly the back
     // buffer: X11 (a TrueColor visual of the exact bits and sample count,
-    // read back from the server), a 32-bit format, and a window or a display
-    // mode of the back buffer's size. Everything else is copied.
-    bool windowFormat = q.format == D3DFMT_X8R8G8B8 || q.format == D3DFMT_A8R8G8B8;
+    // read back from the server), a format a visual can have (8-8-8, or 5-6-5
+    // where the server has such visuals, as one of depth 16 does), and a
+    // window or a display mode of the back buffer's size. Everything else is
+    // copied, as is a format or sample count the display then has no exact
+    // visual for.
+    bool windowFormat = q.format == D3DFMT_X8R8G8B8 || q.format == D3DFMT_A8R8G8B8 || q.format == D3DFMT_R5G6B5;
     if (!std::strcmp(driver, "x11") && windowFormat && (q.windowed || q.exactMode)) return GlPresentPath::kDirect;
     return GlPresentPath::kCopy;
 }
@@ -36,7 +39,9 @@ const char* GlPathName(GlPresentPath path) {
 }
 
 SdlGlBits GlWindowBits(const D3DPRESENT_PARAMETERS& p) {
-    SdlGlBits bits = {8, 8, 8, p.BackBufferFormat == D3DFMT_A8R8G8B8 ? 8 : 0, 0, 0, (int)GlMultiSampleCount(p)};
+    int red = p.BackBufferFormat == D3DFMT_R5G6B5 ? 5 : 8;  // blue as red; 5-6-5 green has one bit more
+    int alpha = p.BackBufferFormat == D3DFMT_A8R8G8B8 ? 8 : 0;
+    SdlGlBits bits = {red, red == 5 ? 6 : 8, red, alpha, 0, 0, (int)GlMultiSampleCount(p)};
     if (p.EnableAutoDepthStencil) {
         bits.depth = p.AutoDepthStencilFormat == D3DFMT_D16 ? 16 : 24;
         bits.stencil = p.AutoDepthStencilFormat == D3DFMT_D24S8 ? 8 : 0;

@@ -307,6 +307,8 @@ int CharForKey(WPARAM vk) {
 
 void SdlPostVoid(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) { Post(hwnd, message, wParam, lParam, false); }
 
+void SdlTranslateEvents() { PumpSdlEvents(); }
+
 void SdlPurgeMessages(HWND hwnd) {
     for (int i = 0; i < g_ringCount;)
         if (RingAt(i).hwnd == hwnd)

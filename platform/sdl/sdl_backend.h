@@ -31,10 +31,12 @@ struct SdlGlBits {
 };
 // Puts a window on a visual whose double-buffered OpenGL framebuffer has
 // exactly these bits (TrueColor on X11), re-creating its SDL window where its
-// visual differs and it is still hidden; the window handle stays,
-// SdlWindowFromHwnd gives the new SDL window. False, the window unchanged,
-// where the display has no such visual, the window is shown on another one,
-// or the video driver is not X11.
+// visual differs; the window handle stays, SdlWindowFromHwnd gives the new SDL
+// window. A shown window is replaced by the new one shown in its place, with
+// its position, size, style, full-screen state, grabs and focus, and the
+// window procedure is told nothing of it. False, the window unchanged, where
+// the display has no such visual, the window is minimised on another one, or
+// the video driver is not X11.
 bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& bits);
 // The X visual (TrueColor, those exact bits) a window on the same screen as
 // this one would take for them; 0 where there is none or the driver is not X11.

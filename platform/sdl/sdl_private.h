@@ -93,6 +93,9 @@ struct SdlFrame {
 };
 SdlFrame SdlFrameMetrics(DWORD style);
 bool SdlStyleDecorated(DWORD style);
+// Puts a decorated window's client area at this screen position once the
+// window manager's frame is known, after the window was first shown.
+void SdlPlaceClientAfterShow(SDL_Window* window, int clientX, int clientY);
 
 SdlWindowRecord* SdlFindWindow(HWND hwnd);
 SdlWindowRecord* SdlFindWindowById(Uint32 windowId);
@@ -108,6 +111,9 @@ void SdlSendVoid(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void SdlPostVoid(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Removes every queued message of a window (it is being destroyed).
 void SdlPurgeMessages(HWND hwnd);
+// Translates the SDL events waiting now into posted messages, as the next
+// PeekMessageA would; nothing is sent to a window procedure.
+void SdlTranslateEvents();
 
 // Activation and focus changes with the messages Windows gives for them.
 void SdlSetActive(HWND hwnd, SdlDeliver deliver);

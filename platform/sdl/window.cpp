@@ -46,31 +46,13 @@ Uint32 SdlFlagsForStyle(DWORD style) {
     return flags;
 }
 
-// SDL keeps the client area where asked only once it knows the window
-// manager's frame (_NET_FRAME_EXTENTS, which comes after mapping); a position
-// set before that places the frame there instead. So after the first showing
-// wait briefly for the frame and set the position again.
-void PlaceClientAfterShow(SdlWindowRecord* rec) {
-    if (!rec->placed || !SdlStyleDecorated((DWORD)rec->style)) return;
-    Uint64 deadline = SDL_GetTicks64() + 200;
-    int top = 0, left = 0, bottom = 0, right = 0;
-    for (;;) {
-        SDL_PumpEvents();
-        if (SDL_GetWindowBordersSize(rec->window, &top, &left, &bottom, &right) != 0)
-            return;  // the driver has no frames (offscreen): the position stands
-        if (top || left || bottom || right || SDL_GetTicks64() >= deadline) break;
-        SDL_Delay(1);
-    }
-    Trace(kTraceSdl, "frame of the window manager: left %d top %d right %d bottom %d", left, top, right, bottom);
-    SDL_SetWindowPosition(rec->window, rec->clientX, rec->clientY);
-}
-
 void ShowSdlWindow(SdlWindowRecord* rec, bool show) {
     rec->visible = show;
     if (show) {
         rec->style |= WS_VISIBLE;
         SDL_ShowWindow(rec->window);
-        PlaceClientAfterShow(rec);
+        if (rec->placed && SdlStyleDecorated((DWORD)rec->style))
+            SdlPlaceClientAfterShow(rec->window, rec->clientX, rec->clientY);
     } else {
         rec->style &= ~WS_VISIBLE;
         SDL_HideWindow(rec->window);
@@ -96,6 +78,24 @@ void SendSizeIfChanged(HWND hwnd) {
 }
 
 }  // namespace
+
+// SDL keeps the client area where asked only once it knows the window
+// manager's frame (_NET_FRAME_EXTENTS, which comes after mapping); a position
+// set before that places the frame there instead. So after the first showing
+// wait briefly for the frame and set the position again.
+void SdlPlaceClientAfterShow(SDL_Window* window, int clientX, int clientY) {
+    Uint64 deadline = SDL_GetTicks64() + 200;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    for (;;) {
+        SDL_PumpEvents();
+        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+            return;  // the driver has no frames (offscreen): the position stands
+        if (top || left || bottom || right || SDL_GetTicks64() >= deadline) break;
+        SDL_Delay(1);
+    }
+    Trace(kTraceSdl, "frame of the window manager: left %d top %d right %d bottom %d", left, top, right, bottom);
+    SDL_SetWindowPosition(window, clientX, clientY);
+}
 
 LPARAM SdlMakeLParam(int low, int high) { return (LPARAM)(DWORD)(((DWORD)(WORD)low) | ((DWORD)(WORD)high << 16)); }
 

@@ -2,179 +2,29 @@
 // desktop's own pixels around the presented frame (read with XGetImage), and
 // the direct present path (the window's own framebuffer with exactly the
 // requested bits, the front buffer as the server shows it, the fall-back to
-// the copy). The test starts a private Xvfb with a coloured root window; SDL
-// must not have started before, so this is an executable of its own.
+// the copy, a shown window re-created on the visual unheard). The test starts
+// a private 24-bit Xvfb with a coloured root window.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/d3d8.h"
-#include "platform/gl/gl_private.h"
-#include "platform/win32.h"
-#include "tests/device/gl_device_fixture.h"
+#include "tests/device/gl_desktop_fixture.h"
 
 namespace {
 
+using gltest::DeviceOnWindow;
+using gltest::kHeight;
+using gltest::kWidth;
+using gltest::kX;
+using gltest::kY;
+using gltest::Pump;
+
 const unsigned long kDesktop = 0x3366CC;
 const int kScreenWidth = 640, kScreenHeight = 480;
-const int kX = 100, kY = 50, kWidth = 160, kHeight = 120;
 
-class GlDesktop : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        // Xvfb -displayfd reports a display number before it holds the
-        // display's lock; where a server starting beside it takes that display,
-        // it dies writing a second number. So it is started again until a
-        // server is there to connect to.
-        std::string name;
-        for (int attempt = 0; attempt < 10 && !display; ++attempt) {
-            if (server > 0) {
-                kill(server, SIGTERM);
-                waitpid(server, nullptr, 0);
-                usleep(useconds_t(50000 + 37000 * attempt));
-            }
-            name = StartServer();
-            for (int i = 0; i < 20 && !name.empty() && !display; ++i) {
-                usleep(50000);
-                if (waitpid(server, nullptr, WNOHANG) == server) {
-                    server = -1;
-                    break;
-                }
-                display = XOpenDisplay(name.c_str());
-            }
-        }
-        ASSERT_NE(nullptr, display) << "no Xvfb to connect to, last " << name;
-        setenv("DISPLAY", name.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        Window root = DefaultRootWindow(display);
-        XSetWindowBackground(display, root, kDesktop);
-        XClearWindow(display, root);
-        XSync(display, False);
-    }
-
-    // Starts Xvfb on a display it picks; its name (":N"), or empty.
-    static std::string StartServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return "";
-        server = fork();
-        if (server == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   "-noreset", (char*)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        char number[16] = {};
-        ssize_t got = server > 0 ? read(fds[0], number, sizeof number - 1) : 0;
-        close(fds[0]);
-        return got > 0 ? ":" + std::string(number, strcspn(number, "\n")) : "";
-    }
-
-    static void TearDownTestSuite() {
-        if (display) XCloseDisplay(display);
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-    }
-
-    static pid_t server;
-    static Display* display;
-};
-
-pid_t GlDesktop::server = -1;
-Display* GlDesktop::display = nullptr;
-
-void Pump() {
-    MSG msg;
-    for (int i = 0; i < 20; ++i) {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-        usleep(10000);
-    }
-}
-
-// The window and device of one case, and the front buffer read back.
-struct DeviceOnWindow {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    HWND hwnd = nullptr;
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = nullptr;
-    D3DDISPLAYMODE desktop = {};
-
-    // A popup window (client area exactly this rectangle), shown or still
-    // hidden when the device is made, as the program's window is.
-    bool Open(bool shown, int width = kWidth, int height = kHeight) {
-        WNDCLASSEXA wc = {};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = instance;
-        wc.lpszClassName = "GlDirect";
-        if (!RegisterClassExA(&wc)) return false;
-        hwnd = CreateWindowExA(0, "GlDirect", "gl", WS_POPUP | (shown ? WS_VISIBLE : 0), kX, kY, width, height, nullptr,
-                               nullptr, instance, nullptr);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        return hwnd && d3d && d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop) == D3D_OK;
-    }
-    D3DPRESENT_PARAMETERS Windowed(D3DFORMAT depth) const {
-        return gltest::WindowedParameters(hwnd, kWidth, kHeight, desktop.Format, depth);
-    }
-    HRESULT Create(D3DPRESENT_PARAMETERS p) {
-        HRESULT result = d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
-                                           D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device);
-        ShowWindow(hwnd, SW_SHOW);
-        Pump();
-        return result;
-    }
-    GlPresentPath Path() const { return static_cast<GlDevice*>(device)->SwapChain().Path(); }
-    // Presents a frame of one colour, then clears to another without presenting it.
-    void PresentThenDraw(D3DCOLOR presented, D3DCOLOR drawn) {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, presented, 1, 0);
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, drawn, 1, 0);
-        Pump();
-    }
-    // The front buffer as ARGB words, display-sized, rows top-down.
-    std::vector<DWORD> Front(int* width) {
-        std::vector<DWORD> pixels;
-        D3DDISPLAYMODE mode = {};
-        IDirect3DSurface8* surface = nullptr;
-        D3DLOCKED_RECT locked = {};
-        if (device->GetDisplayMode(&mode) != D3D_OK ||
-            device->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, &surface) != D3D_OK)
-            return pixels;
-        if (device->GetFrontBuffer(surface) == D3D_OK &&
-            surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-            pixels.resize((size_t)mode.Width * mode.Height);
-            for (UINT y = 0; y < mode.Height; ++y)
-                memcpy(&pixels[(size_t)y * mode.Width], static_cast<BYTE*>(locked.pBits) + (size_t)y * locked.Pitch,
-                       (size_t)mode.Width * 4);
-            surface->UnlockRect();
-        }
-        surface->Release();
-        *width = (int)mode.Width;
-        return pixels;
-    }
-    ~DeviceOnWindow() {
-        if (device) {
-            EXPECT_EQ(0u, device->Release());
-        }
-        if (d3d) {
-            EXPECT_EQ(0u, d3d->Release());
-        }
-        if (hwnd) DestroyWindow(hwnd);
-        UnregisterClassA("GlDirect", instance);
-    }
-};
+class GlDesktop : public gltest::XvfbSuite<24, kDesktop, kScreenWidth, kScreenHeight> {};
 
 const DWORD kDesktopPixel = 0xFF000000u | (DWORD)kDesktop;
 
@@ -242,7 +92,7 @@ TEST_F(GlDesktop, FrontBufferOnEachPathIsTheLastPresentedFrame) {
         {"hidden window, discard", false, D3DSWAPEFFECT_DISCARD, "direct", false},
         {"hidden window, flip, partly covered", false, D3DSWAPEFFECT_FLIP, "direct", true},
         {"copy swap effect", false, D3DSWAPEFFECT_COPY, "copy", false},
-        {"shown window on another visual", true, D3DSWAPEFFECT_DISCARD, "copy", false},
+        {"shown window, re-created on the exact visual", true, D3DSWAPEFFECT_DISCARD, "direct", false},
     };
     const unsigned long kCover = 0xCC9933;
     const int kCoverX = kX + kWidth / 2, kCoverY = kY + kHeight / 2;
@@ -371,6 +221,76 @@ TEST_F(GlDesktop, FullScreenInAnExactModeIsDirectAndScaledIsCopied) {
         EXPECT_EQ(c.width == (UINT)kScreenWidth && c.height == (UINT)kScreenHeight ? 0xFFFF0000u : 0xFF000000u, corner)
             << "the top-left corner: the frame, or a black bar";
     }
+    EXPECT_EQ(errorsBefore, GlErrorCount()) << "OpenGL reported errors";
+}
+
+// The program's full-screen window is shown (WS_VISIBLE through SetWindowLongA)
+// before CreateDevice: it is re-created on the exact visual under the same
+// handle, with the focus where it was, and its procedure is told nothing of
+// the swap; later focus changes of the new window reach the handle.
+TEST_F(GlDesktop, ShownFullScreenWindowIsRecreatedOnTheExactVisualUnheard) {
+    g_glCheck = true;
+    unsigned errorsBefore = GlErrorCount();
+    // A window of another client, to hold the focus.
+    Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, kDesktop);
+    XMapRaised(display, other);
+    XSync(display, False);
+    for (bool programFocused : {true, false}) {
+        SCOPED_TRACE(programFocused ? "shown with the focus" : "shown while another window has the focus");
+        DeviceOnWindow s;
+        s.proc = gltest::RecordingProc;
+        ASSERT_TRUE(s.OpenShownLikeTheProgram(kScreenWidth, kScreenHeight));
+        if (programFocused) {
+            SetForegroundWindow(s.hwnd);
+            SetFocus(s.hwnd);
+        } else {
+            Pump();
+            XSetInputFocus(display, other, RevertToPointerRoot, CurrentTime);
+            XSync(display, False);
+        }
+        Pump();
+        Pump();
+        std::vector<std::string> told = gltest::StateMessages();
+        auto lastActivation = std::find_if(told.rbegin(), told.rend(),
+                                           [](const std::string& m) { return m.rfind("WM_ACTIVATE", 0) == 0; });
+        ASSERT_NE(told.rend(), lastActivation);
+        ASSERT_EQ(programFocused ? "WM_ACTIVATE 1" : "WM_ACTIVATE 0", *lastActivation) << "the program's state";
+        SDL_Window* before = SdlWindowFromHwnd(s.hwnd);
+        gltest::g_recorded.clear();
+
+        ASSERT_EQ(D3D_OK, s.CreateFullScreen(kScreenWidth, kScreenHeight, D3DFMT_X8R8G8B8, D3DFMT_D24S8));
+        Pump();  // past SDL's delay before it tells of a focus change
+        EXPECT_STREQ("direct", GlPathName(s.Path()));
+        EXPECT_NE(before, SdlWindowFromHwnd(s.hwnd)) << "re-created";
+        EXPECT_NE(0, GetWindowLongA(s.hwnd, GWL_STYLE) & WS_VISIBLE) << "the same handle, still shown";
+        EXPECT_EQ(std::vector<std::string>(), gltest::StateMessages()) << "nothing told of the swap";
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        EXPECT_EQ(programFocused ? gltest::XWindowOf(s.hwnd) : other, focus) << "the X focus stays where it was";
+
+        EXPECT_EQ((std::vector<GLint>{8, 8, 8, 0, 24, 8}), s.FramebufferBits());
+
+        s.PresentThenDraw(0xFFFF0000, 0xFF00FF00);
+        int width = 0;
+        std::vector<DWORD> front = s.Front(&width);
+        ASSERT_EQ((size_t)kScreenWidth * kScreenHeight, front.size());
+        for (int y : {0, kScreenHeight / 2, kScreenHeight - 1})
+            for (int x : {0, kScreenWidth / 2, kScreenWidth - 1})
+                EXPECT_EQ(0xFFFF0000u, front[(size_t)y * width + x]) << "at " << x << ", " << y;
+
+        // A real change of focus afterwards is told.
+        gltest::g_recorded.clear();
+        XSetInputFocus(display, programFocused ? other : gltest::XWindowOf(s.hwnd), RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+        Pump();
+        Pump();
+        told = gltest::StateMessages();
+        std::string activate = std::string("WM_ACTIVATE ") + (programFocused ? "0" : "1");
+        EXPECT_NE(told.end(), std::find(told.begin(), told.end(), activate)) << "the new window's focus change";
+    }
+    XDestroyWindow(display, other);
+    XSync(display, False);
     EXPECT_EQ(errorsBefore, GlErrorCount()) << "OpenGL reported errors";
 }
 

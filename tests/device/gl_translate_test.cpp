@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/gl/gl_private.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace {
 
@@ -183,8 +185,15 @@ TEST(GlTranslate, PresentPathByDriverModeFormatAndSamples) {
         {"x11", true, false, D3DFMT_A8R8G8B8, 0, D3DSWAPEFFECT_FLIP, GlPresentPath::kDirect},
         {"x11", false, true, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kDirect},
         {"x11", false, false, D3DFMT_X8R8G8B8, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},  // scaled mode
-        {"x11", false, true, D3DFMT_R5G6B5, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},
+        // 5-6-5 is tried on the window where the display has such a visual
+        // (one of depth 16), and copied where it has none; 5-5-5 always copied.
+        {"x11", false, true, D3DFMT_R5G6B5, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kDirect},
+        {"x11", true, false, D3DFMT_R5G6B5, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kDirect},
+        {"x11", false, false, D3DFMT_R5G6B5, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},  // scaled mode
+        {"x11", false, true, D3DFMT_R5G6B5, 2, D3DSWAPEFFECT_DISCARD, GlPresentPath::kDirect},
+        {"x11", false, true, D3DFMT_R5G6B5, 0, D3DSWAPEFFECT_COPY, GlPresentPath::kCopy},
         {"x11", false, true, D3DFMT_X1R5G5B5, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},
+        {"x11", false, true, D3DFMT_A1R5G5B5, 0, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},
         // Multisampled: direct where the window offers a visual of that count.
         {"x11", true, false, D3DFMT_X8R8G8B8, 4, D3DSWAPEFFECT_DISCARD, GlPresentPath::kDirect},
         {"x11", false, false, D3DFMT_X8R8G8B8, 4, D3DSWAPEFFECT_DISCARD, GlPresentPath::kCopy},
@@ -205,6 +214,39 @@ TEST(GlTranslate, PresentPathByDriverModeFormatAndSamples) {
                 : c.exactMode ? " exact"
                               : " scaled")
             << " format " << c.format << " samples " << c.samples << " swap effect " << c.swapEffect;
+    }
+}
+
+// The window framebuffer the direct path asks the display for: the back
+// buffer's colour and alpha bits, the depth buffer's depth and stencil bits,
+// the multisample type's sample count.
+TEST(GlTranslate, WindowBitsFollowTheBackBufferAndDepthFormats) {
+    struct Case {
+        D3DFORMAT color;
+        BOOL autoDepth;
+        D3DFORMAT depth;
+        D3DMULTISAMPLE_TYPE multisample;
+        SdlGlBits bits;
+    } cases[] = {
+        {D3DFMT_X8R8G8B8, FALSE, D3DFMT_UNKNOWN, D3DMULTISAMPLE_NONE, {8, 8, 8, 0, 0, 0, 0}},
+        {D3DFMT_A8R8G8B8, TRUE, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, {8, 8, 8, 8, 24, 8, 0}},
+        {D3DFMT_X8R8G8B8, TRUE, D3DFMT_D24X8, D3DMULTISAMPLE_4_SAMPLES, {8, 8, 8, 0, 24, 0, 4}},
+        {D3DFMT_R5G6B5, TRUE, D3DFMT_D16, D3DMULTISAMPLE_NONE, {5, 6, 5, 0, 16, 0, 0}},
+        {D3DFMT_R5G6B5, TRUE, D3DFMT_D24S8, D3DMULTISAMPLE_2_SAMPLES, {5, 6, 5, 0, 24, 8, 2}},
+        {D3DFMT_R5G6B5, FALSE, D3DFMT_D16, D3DMULTISAMPLE_NONE, {5, 6, 5, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        D3DPRESENT_PARAMETERS p = {};
+        p.BackBufferFormat = c.color;
+        p.EnableAutoDepthStencil = c.autoDepth;
+        p.AutoDepthStencilFormat = c.depth;
+        p.MultiSampleType = c.multisample;
+        SdlGlBits got = GlWindowBits(p);
+        const int gotBits[] = {got.red, got.green, got.blue, got.alpha, got.depth, got.stencil, got.samples};
+        const int wantBits[] = {c.bits.red,   c.bits.green,   c.bits.blue,   c.bits.alpha,
+                                c.bits.depth, c.bits.stencil, c.bits.samples};
+        EXPECT_EQ(std::vector<int>(wantBits, wantBits + 7), std::vector<int>(gotBits, gotBits + 7))
+            << "format " << c.color << " depth " << c.autoDepth << " " << c.depth;
     }
 }
 

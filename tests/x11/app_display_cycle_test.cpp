@@ -2,8 +2,10 @@
 // does it: the Scene deleted, the display torn down, the mode inverted and the
 // display built again, fifty times in a row, with messages pumped and frames
 // drawn in every state, on each present path. Needs DISPLAY (the test command
-// starts Xvfb and openbox) or SDL's offscreen driver; fails without either. A message box would block on a real
-// display, so a watchdog ends the run when a step does not return.
+// starts Xvfb and openbox, with a screen of 1280 x 1024, or of the full-screen
+// size for full screen in an exact mode) or SDL's offscreen driver; fails
+// without either. A message box would block on a real display, so a watchdog
+// ends the run when a step does not return.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -131,10 +133,17 @@ protected:
             EXPECT_EQ(kHeight, client.bottom) << "cycle " << cycle;
         }
         // The present path: on X11 a window is drawn into directly, full
-        // screen in a mode the display lacks (800 x 600 on its 1280 x 1024) is
-        // scaled by copy; the offscreen driver flips.
+        // screen in a mode the display lacks (800 x 600 on a 1280 x 1024
+        // screen) is scaled by copy, full screen in the display's own mode
+        // (an 800 x 600 screen) is drawn into its shown window, re-created on
+        // the exact visual; the offscreen driver flips.
         const char* driver = SDL_GetCurrentVideoDriver();
-        const char* path = std::strcmp(driver, "offscreen") == 0 ? "flip" : g_config.fullscreen ? "copy" : "direct";
+        SDL_DisplayMode desktop = {};
+        SDL_GetDesktopDisplayMode(0, &desktop);
+        const bool exactMode = desktop.w == kWidth && desktop.h == kHeight;
+        const char* path = std::strcmp(driver, "offscreen") == 0 ? "flip"
+                           : g_config.fullscreen && !exactMode   ? "copy"
+                                                                 : "direct";
         EXPECT_STREQ(path, GlPathName(static_cast<GlDevice*>(g_device)->SwapChain().Path()))
             << "cycle " << cycle << (g_config.fullscreen ? " full screen" : " window") << " on " << driver;
         EXPECT_EQ(2, PumpAndRender(2)) << "cycle " << cycle << ": frames were not drawn (window inactive)";

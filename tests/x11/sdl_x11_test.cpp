@@ -370,7 +370,8 @@ TEST_F(SdlX11Test, WindowManagerKeepsToTheLargestClientSize) {
 // depth formats: the window gets a TrueColor visual with exactly those bits,
 // keeps its handle, and its new SDL window still takes the window manager's
 // messages. A second call with the same bits leaves the window alone, shown
-// or not; a shown window is never re-created.
+// or not; a shown, decorated window on another visual is re-created where the
+// window manager had it, with the focus, and no message tells of it.
 TEST_F(SdlX11Test, ExactGlVisualGivesTheBitsAskedUnderTheSameHandle) {
     struct VisualCase {
         int depth, stencil;
@@ -424,10 +425,28 @@ TEST_F(SdlX11Test, ExactGlVisualGivesTheBitsAskedUnderTheSameHandle) {
         SetWindowPos(hwnd, HWND_NOTOPMOST, 40, 60, 320, 240, SWP_SHOWWINDOW);
         ShowWindow(hwnd, SW_SHOW);
         EXPECT_TRUE(SdlUseExactGlVisual(hwnd, bits)) << "shown, on the visual already";
-        const SdlGlBits other = {8, 8, 8, 0, c.depth == 16 ? 24 : 16, 0, 0};
-        EXPECT_FALSE(SdlUseExactGlVisual(hwnd, other)) << "shown: not re-created";
         EXPECT_EQ(SdlWindowFromHwnd(hwnd), window);
+        SetForegroundWindow(hwnd);
+        SetFocus(hwnd);
         PumpFor(300);
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        SDL_GetWindowSize(window, &w, &h);
+        g_log.clear();
+        const SdlGlBits other = {8, 8, 8, 0, c.depth == 16 ? 24 : 16, 0, 0};
+        EXPECT_TRUE(SdlUseExactGlVisual(hwnd, other)) << "shown: re-created in its place";
+        window = SdlWindowFromHwnd(hwnd);
+        PumpFor(400);
+        int newX = 0, newY = 0, newW = 0, newH = 0;
+        SDL_GetWindowPosition(window, &newX, &newY);
+        SDL_GetWindowSize(window, &newW, &newH);
+        EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{newX, newY, newW, newH}));
+        EXPECT_EQ(SDL_GetKeyboardFocus(), window) << "the new window has the focus";
+        EXPECT_NE(0u, SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
+        for (const Logged& m : g_log)
+            EXPECT_TRUE(m.message != WM_ACTIVATE && m.message != WM_SETFOCUS && m.message != WM_KILLFOCUS &&
+                        m.message != WM_SHOWWINDOW && m.message != WM_SIZE)
+                << "message 0x" << std::hex << m.message << " from the re-creation";
         g_log.clear();
         RunCommand("wmctrl -i -c " + std::to_string(XWindowOf(hwnd)));
         int closes = 0;
@@ -438,6 +457,41 @@ TEST_F(SdlX11Test, ExactGlVisualGivesTheBitsAskedUnderTheSameHandle) {
         EXPECT_EQ(closes, 1) << "the close box of the new SDL window reaches the handle";
         Destroy(hwnd, "VisualClass");
     }
+}
+
+// A shown window in SDL's full screen, with the mouse grabbed and clipped to a
+// rectangle, keeps all of it when it is re-created on another visual, and the
+// window procedure is told nothing of the swap.
+TEST_F(SdlX11Test, ReCreatedWindowKeepsFullScreenAndTheMouseGrabAndClip) {
+    HWND hwnd = CreateShownLikeProgram(320, 240, "FullVisualClass");
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_TRUE(SdlUseExactGlVisual(hwnd, {8, 8, 8, 0, 24, 0, 0}));
+    SDL_Window* window = SdlWindowFromHwnd(hwnd);
+    ASSERT_EQ(SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN), 0) << SDL_GetError();
+    SDL_SetWindowMouseGrab(window, SDL_TRUE);
+    const SDL_Rect clip = {10, 20, 100, 80};
+    ASSERT_EQ(SDL_SetWindowMouseRect(window, &clip), 0) << SDL_GetError();
+    PumpFor(400);
+    g_log.clear();
+
+    ASSERT_TRUE(SdlUseExactGlVisual(hwnd, {8, 8, 8, 0, 16, 0, 0}));
+    SDL_Window* replaced = SdlWindowFromHwnd(hwnd);
+    ASSERT_NE(replaced, window);
+    PumpFor(400);
+    EXPECT_EQ(SDL_GetWindowFlags(replaced) & SDL_WINDOW_FULLSCREEN_DESKTOP, (Uint32)SDL_WINDOW_FULLSCREEN);
+    EXPECT_TRUE(SDL_GetWindowMouseGrab(replaced));
+    const SDL_Rect* kept = SDL_GetWindowMouseRect(replaced);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ((std::vector<int>{clip.x, clip.y, clip.w, clip.h}),
+              (std::vector<int>{kept->x, kept->y, kept->w, kept->h}));
+    EXPECT_EQ(SDL_GetKeyboardFocus(), replaced);
+    for (const Logged& m : g_log)
+        EXPECT_TRUE(m.message != WM_ACTIVATE && m.message != WM_SETFOCUS && m.message != WM_KILLFOCUS &&
+                    m.message != WM_SHOWWINDOW && m.message != WM_SIZE)
+            << "message 0x" << std::hex << m.message << " from the re-creation";
+    SDL_SetWindowMouseGrab(replaced, SDL_FALSE);
+    SDL_SetWindowFullscreen(replaced, 0);
+    Destroy(hwnd, "FullVisualClass");
 }
 
 }  // namespace
