@@ -21,6 +21,11 @@
 #include "bench/baseline.h"
 #include "scene/scene.h"
 
+#ifdef KORVALEN_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#endif
+
 namespace {
 
 double NowMs() {
@@ -115,6 +120,44 @@ void ProgramFrame() {
     g_scene->Render();
 }
 
+// Brings a window to the top as a pager asks the window manager to (an
+// application's own request to be raised may be refused as focus stealing)
+// and waits up to a second for the manager to say it is the active one.
+bool BringToTop(SDL_Window* window) {
+#ifdef KORVALEN_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* display = info.info.x11.display;
+    Window root = DefaultRootWindow(display);
+    Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    XEvent e;
+    std::memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = info.info.x11.window;
+    e.xclient.message_type = active;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;  // source: a pager
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    for (double until = NowMs() + 1000; NowMs() < until; SDL_Delay(1)) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool on = XGetWindowProperty(display, root, active, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                                     &after, &data) == Success &&
+                  data && count == 1 && format == 32 && *reinterpret_cast<Window*>(data) == info.info.x11.window;
+        if (data) XFree(data);
+        if (on) return true;
+    }
+    return false;
+#else
+    SDL_RaiseWindow(window);
+    return true;
+#endif
+}
+
 void BaselineFrame(Baseline* b, float seconds) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -185,12 +228,29 @@ int RunCase(const CaseOptions& o) {
     float baselineSeconds = 0.005f;
     // Frames of one side: each one timed from the previous swap's return to
     // its own; the block's first from the moment the side takes over.
+    // In full screen both windows cover the screen: the side whose block it
+    // is comes to the top first (a covered window costs the X server nothing
+    // to present into) and draws a few frames unmeasured while it settles.
+    bool raise = fullscreen && runProgram && runBaseline;
+    const int kSettleFrames = 10;
     auto block = [&](Side* side, int frames, bool measure) {
         bool isProgram = side == &program;
         if (isProgram)
             SDL_GL_MakeCurrent(programWindow, programContext);
         else
             baseline->MakeCurrent();
+        if (raise) {
+            if (!BringToTop(isProgram ? programWindow : baseline->Window())) {
+                std::fprintf(stderr, "korvalen_bench: the %s window did not come to the top\n", side->name);
+                return false;
+            }
+            for (int i = 0; i < kSettleFrames; ++i) {
+                if (isProgram)
+                    ProgramFrame();
+                else
+                    BaselineFrame(baseline.get(), baselineSeconds);
+            }
+        }
         AllocCounts before = ReadAllocCounts();
         double previous = NowMs();
         for (int i = 0; i < frames; ++i) {

@@ -6,9 +6,9 @@
 struct CaseOptions {
     const char* mode = "window";  // window, fullscreen, or offscreen (SDL's offscreen driver)
     int width = 800, height = 600;
-    int bits = 16;     // the program's colorbit setting: 16 gives a 16-bit depth buffer, 32 a 24-bit one
-    int frames = 600;  // measured frames per side
-    int block = 50;    // frames per block before switching sides
+    int bits = 16;      // the program's colorbit setting: 16 gives a 16-bit depth buffer, 32 a 24-bit one
+    int frames = 1000;  // measured frames per side
+    int block = 50;     // frames per block before switching sides
     int warmup = 30;
     // both: the two sides alternate in this process; program or baseline: this
     // process runs that side alone (full screen, where two windows would cover

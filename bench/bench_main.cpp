@@ -34,7 +34,7 @@ namespace {
 
 struct Options {
     CaseOptions measure;
-    int runs = 3;                            // processes per case
+    int runs = 5;                            // processes per case
     const char* data = KORVALEN_SOURCE_DIR;  // holds data/
     const char* display = nullptr;           // an X display to use instead of our own Xvfb
     int xvfbFrom = -1;                       // first display number for our own Xvfb; -1: Xvfb picks
@@ -300,13 +300,8 @@ bool RunTable(const Options& o, const char* mode) {
             }
             std::vector<RunResult> runs;
             for (int i = 0; i < o.runs; ++i) {
-                // Full screen: one process per side, the sides alternating.
                 RunResult r;
-                if (fullscreen)
-                    r.ok = RunChild(o, mode, "program", size[0], size[1], bits, env, &r) &&
-                           RunChild(o, mode, "baseline", size[0], size[1], bits, env, &r);
-                else
-                    r.ok = RunChild(o, mode, "both", size[0], size[1], bits, env, &r);
+                r.ok = RunChild(o, mode, "both", size[0], size[1], bits, env, &r);
                 runs.push_back(r);
             }
             ok = PrintCase(runs, size[0], size[1], bits, &notes) && ok;
