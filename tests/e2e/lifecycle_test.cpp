@@ -34,6 +34,17 @@ protected:
     bool WaitWindowed(WindowGeometry* g) {
         return WaitGeometry(kClientX, kClientY, kClientWidth, kClientHeight, 5000, g);
     }
+    // F4 held until the window has switched. The program reads the key's
+    // state once a frame, after the queue is empty: a press and release that
+    // both arrive within one long frame (a rebuilt device's first frames
+    // compile shaders) leave the key up and go unseen. Held, the key is seen
+    // once: the program clears it when it rebuilds, and nothing repeats it.
+    bool SwitchWithF4(bool toFullScreen, WindowGeometry* g) {
+        Hold("F4");
+        bool switched = toFullScreen ? WaitFullScreen(g) : WaitWindowed(g);
+        Release("F4");
+        return switched;
+    }
 };
 
 std::string Describe(const WindowGeometry& g) {
@@ -63,11 +74,9 @@ TEST_F(LifecycleTest, CloseBoxEndsWithExitCodeZero) {
 TEST_F(LifecycleTest, F4SwitchesToFullScreenAndBack) {
     ASSERT_NO_FATAL_FAILURE(StartWindowed());
     WindowGeometry g;
-    Press("F4");
-    ASSERT_TRUE(WaitFullScreen(&g)) << "after F4: " << Describe(g);
+    ASSERT_TRUE(SwitchWithF4(true, &g)) << "after F4: " << Describe(g);
     Settle();
-    Press("F4");
-    ASSERT_TRUE(WaitWindowed(&g)) << "after the second F4: " << Describe(g);
+    ASSERT_TRUE(SwitchWithF4(false, &g)) << "after the second F4: " << Describe(g);
     Settle();
     // The program draws on after the rebuild: F12 still captures its picture.
     Image shot = ClientShot();
@@ -80,9 +89,8 @@ TEST_F(LifecycleTest, TwentySwitchesInARow) {
     ASSERT_NO_FATAL_FAILURE(StartWindowed());
     WindowGeometry g;
     for (int i = 1; i <= 20; ++i) {
-        Press("F4");
         bool full = i % 2 == 1;
-        ASSERT_TRUE(full ? WaitFullScreen(&g) : WaitWindowed(&g))
+        ASSERT_TRUE(SwitchWithF4(full, &g))
             << "switch " << i << " to " << (full ? "full screen" : "window") << ": " << Describe(g);
         ASSERT_EQ(x_.FindWindows("Korvalen").size(), 1u) << "one main window after switch " << i;
         // A new device compiles its shaders in its first frames: let them pass.
@@ -110,11 +118,9 @@ TEST_F(LifecycleTest, RebuildKeepsFogAndLanguageAndResetsTheCamera) {
     HoldFor({"ctrl", "l"}, 100);
     HoldFor({"Left", "Up"}, 300);
     WindowGeometry g;
-    Press("F4");
-    ASSERT_TRUE(WaitFullScreen(&g)) << Describe(g);
+    ASSERT_TRUE(SwitchWithF4(true, &g)) << Describe(g);
     SleepMs(250);
-    Press("F4");
-    ASSERT_TRUE(WaitWindowed(&g)) << Describe(g);
+    ASSERT_TRUE(SwitchWithF4(false, &g)) << Describe(g);
     SleepMs(250);
     Image after = ClientShot();
     Image help = ShotHolding({"h"});

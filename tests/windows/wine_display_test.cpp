@@ -23,8 +23,12 @@ protected:
     }
     // A key to the main window with the keyboard focus on it (Wine ignores keys
     // sent to a window), held long enough for a window that has just been rebuilt.
+    // The activation's own messages are let through first: taken after the key's
+    // in the same turn, one of them would be the last message, and its wParam
+    // the exit code after Escape.
     void PressFocused(const std::string& key) {
         x_.Tool({"xdotool", "windowactivate", "--sync", WindowId(window_)});
+        SleepMs(300);
         HoldFor({key}, 400);
     }
     static bool FullScreen(const WindowGeometry& g) {
