@@ -43,6 +43,18 @@ D3d8VertexLayout D3d8ParseFvf(DWORD fvf) {
     return layout;
 }
 
+DWORD D3d8MultiSampleCount(const D3DPRESENT_PARAMETERS& p) {
+    static_assert(sizeof p.MultiSampleType == sizeof(DWORD), "enum is 32-bit");
+    DWORD bits = 0;
+    std::memcpy(&bits, &p.MultiSampleType, sizeof bits);
+    return bits;
+}
+
+bool D3d8MultiSampleAllowed(const D3DPRESENT_PARAMETERS& p) {
+    DWORD samples = D3d8MultiSampleCount(p);
+    return samples == 0 || (samples >= 2 && samples <= 16 && p.SwapEffect == D3DSWAPEFFECT_DISCARD);
+}
+
 UINT D3d8VertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount) {
     // 64-bit arithmetic: a huge count must not wrap into a small one.
     const uint64_t count = primitiveCount;

@@ -25,6 +25,15 @@ struct D3d8VertexLayout {
 };
 D3d8VertexLayout D3d8ParseFvf(DWORD fvf);
 
+// The multisample type as the integer the caller stored, its sample count:
+// read as bytes, since a value outside the enumeration (a negative setting)
+// loaded as the enum would be undefined.
+DWORD D3d8MultiSampleCount(const D3DPRESENT_PARAMETERS& params);
+// Whether Direct3D 8 takes that multisample type at all: none, or 2 to 16
+// samples with the discard swap effect. Whether the device offers the count
+// is the backend's to ask.
+bool D3d8MultiSampleAllowed(const D3DPRESENT_PARAMETERS& params);
+
 // Vertices drawn for a primitive count; 0 for an unknown type or a count whose
 // vertices do not fit 32 bits.
 UINT D3d8VertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount);

@@ -126,12 +126,12 @@ HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {
     }
     if (!GlColorBufferFormat(p.BackBufferFormat)) return D3DERR_INVALIDCALL;
     if (p.EnableAutoDepthStencil && !GlDepthBufferFormat(p.AutoDepthStencilFormat)) return D3DERR_INVALIDCALL;
-    DWORD multisample = GlMultiSampleCount(p);
-    if (multisample == 1 || multisample > 16 || (multisample != 0 && p.SwapEffect != D3DSWAPEFFECT_DISCARD)) {
-        Trace(kTraceGl, "CreateDevice: multisample type %lu with swap effect %d", (unsigned long)multisample,
-              (int)p.SwapEffect);
+    if (!D3d8MultiSampleAllowed(p)) {
+        Trace(kTraceGl, "CreateDevice: multisample type %lu with swap effect %d",
+              (unsigned long)D3d8MultiSampleCount(p), (int)p.SwapEffect);
         return D3DERR_INVALIDCALL;
     }
+    DWORD multisample = D3d8MultiSampleCount(p);
     backBufferFormat = p.BackBufferFormat;
 
     // The direct path needs a window of the back buffer's size (or a display
@@ -230,7 +230,7 @@ bool GlDevice::CreateContext(const D3DPRESENT_PARAMETERS& p, GLsizei* samples, G
 
     // Direct3D's multisample types are sample counts; a count the colour and
     // depth formats do not both offer fails, as on a device without it.
-    DWORD requested = GlMultiSampleCount(p);
+    DWORD requested = D3d8MultiSampleCount(p);
     *samples = 0;
     if (requested) {
         bool offered = (GLint)requested <= maxSamples;

@@ -145,10 +145,6 @@ const char* GlPathName(GlPresentPath path);
 // (accepted) parameters on the direct path.
 struct SdlGlBits;
 SdlGlBits GlWindowBits(const D3DPRESENT_PARAMETERS& params);
-// The multisample type as the integer the caller stored, its sample count: a
-// value outside the enumeration (a negative setting) is refused by the caller,
-// and loading it as the enum would be undefined.
-DWORD GlMultiSampleCount(const D3DPRESENT_PARAMETERS& params);
 
 // ---------------------------------------------------------------------------
 // Objects

@@ -41,17 +41,10 @@ const char* GlPathName(GlPresentPath path) {
 SdlGlBits GlWindowBits(const D3DPRESENT_PARAMETERS& p) {
     int red = p.BackBufferFormat == D3DFMT_R5G6B5 ? 5 : 8;  // blue as red; 5-6-5 green has one bit more
     int alpha = p.BackBufferFormat == D3DFMT_A8R8G8B8 ? 8 : 0;
-    SdlGlBits bits = {red, red == 5 ? 6 : 8, red, alpha, 0, 0, (int)GlMultiSampleCount(p)};
+    SdlGlBits bits = {red, red == 5 ? 6 : 8, red, alpha, 0, 0, (int)D3d8MultiSampleCount(p)};
     if (p.EnableAutoDepthStencil) {
         bits.depth = p.AutoDepthStencilFormat == D3DFMT_D16 ? 16 : 24;
         bits.stencil = p.AutoDepthStencilFormat == D3DFMT_D24S8 ? 8 : 0;
     }
-    return bits;
-}
-
-DWORD GlMultiSampleCount(const D3DPRESENT_PARAMETERS& p) {
-    static_assert(sizeof p.MultiSampleType == sizeof(DWORD), "enum is 32-bit");
-    DWORD bits = 0;
-    std::memcpy(&bits, &p.MultiSampleType, sizeof bits);
     return bits;
 }

@@ -195,9 +195,8 @@ HRESULT WglDevice::Init(D3DPRESENT_PARAMETERS* params) {
     colorFormat = WglColorBufferFormat(p.BackBufferFormat);
     depthFormat = p.EnableAutoDepthStencil ? WglDepthBufferFormat(p.AutoDepthStencilFormat) : 0;
     if (!colorFormat || (p.EnableAutoDepthStencil && !depthFormat)) return D3DERR_INVALIDCALL;
-    const DWORD multisample = (DWORD)p.MultiSampleType;
-    if (multisample == 1 || multisample > 16 || (multisample != 0 && p.SwapEffect != D3DSWAPEFFECT_DISCARD))
-        return D3DERR_INVALIDCALL;
+    if (!D3d8MultiSampleAllowed(p)) return D3DERR_INVALIDCALL;
+    const DWORD multisample = D3d8MultiSampleCount(p);
     backBufferFormat = p.BackBufferFormat;
 
     if (!g_context) {
