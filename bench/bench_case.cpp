@@ -233,6 +233,12 @@ int RunCase(const CaseOptions& o) {
     // to present into) and draws a few frames unmeasured while it settles.
     bool raise = fullscreen && runProgram && runBaseline;
     const int kSettleFrames = 10;
+    auto frameOf = [&](bool isProgram) {
+        if (isProgram)
+            ProgramFrame();
+        else
+            BaselineFrame(baseline.get(), baselineSeconds);
+    };
     auto block = [&](Side* side, int frames, bool measure) {
         bool isProgram = side == &program;
         if (isProgram)
@@ -244,21 +250,13 @@ int RunCase(const CaseOptions& o) {
                 std::fprintf(stderr, "korvalen_bench: the %s window did not come to the top\n", side->name);
                 return false;
             }
-            for (int i = 0; i < kSettleFrames; ++i) {
-                if (isProgram)
-                    ProgramFrame();
-                else
-                    BaselineFrame(baseline.get(), baselineSeconds);
-            }
+            for (int i = 0; i < kSettleFrames; ++i) frameOf(isProgram);
         }
         AllocCounts before = ReadAllocCounts();
         double previous = NowMs();
         for (int i = 0; i < frames; ++i) {
             uint64_t swaps = g_swaps;
-            if (isProgram)
-                ProgramFrame();
-            else
-                BaselineFrame(baseline.get(), baselineSeconds);
+            frameOf(isProgram);
             if (g_swaps != swaps + 1) {
                 std::fprintf(stderr, "korvalen_bench: %s frame made %llu swaps\n", side->name,
                              (unsigned long long)(g_swaps - swaps));
