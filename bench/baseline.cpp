@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/sdl/sdl_backend.h"
+#include "platform/win32/sdl/sdl_backend.h"
 #include "tests/support/reference_images.h"
 
 namespace {

@@ -1,23 +1,23 @@
 # The program as a web page (emscripten, WebGL 2): the application's libraries
-# unchanged over platform/web and platform/webgl, the D3DX helpers with the
+# unchanged over platform/win32/web and platform/d3d8/webgl, the D3DX helpers with the
 # browser's image decoders in place of libjpeg-turbo and SDL, and data/ packed
 # beside the module. Builds korvalen.js, .wasm, .data and index.html.
 include_directories(${CMAKE_SOURCE_DIR})
-add_compile_options(-include ${CMAKE_SOURCE_DIR}/platform/web/charconv_compat.h)
-add_subdirectory(platform/posix)
+add_compile_options(-include ${CMAKE_SOURCE_DIR}/platform/win32/web/charconv_compat.h)
+add_subdirectory(platform/files)
 add_library(korvalen_platform_trace STATIC platform/trace.cpp)
-add_library(korvalen_platform_d3d8 STATIC platform/d3d8_math.cpp)
+add_library(korvalen_platform_d3d8 STATIC platform/d3d8/d3d8_math.cpp)
 add_library(korvalen_d3dx STATIC
   platform/d3dx/file_read.cpp platform/d3dx/image.cpp platform/d3dx/matrices.cpp platform/d3dx/mip_chain.cpp
-  platform/d3dx/texture_from_file.cpp platform/web/image_decode.cpp)
+  platform/d3dx/texture_from_file.cpp platform/d3dx/image_browser.cpp)
 target_link_libraries(korvalen_d3dx PUBLIC korvalen_platform_files korvalen_platform_trace)
 add_library(korvalen_platform_web STATIC
-  platform/web/clock.cpp platform/web/cursor.cpp platform/web/keymap.cpp platform/web/message_box.cpp
-  platform/web/messages.cpp platform/web/resources.cpp platform/web/window.cpp)
+  platform/win32/web/clock.cpp platform/win32/web/cursor.cpp platform/win32/web/keymap.cpp platform/win32/web/message_box.cpp
+  platform/win32/web/messages.cpp platform/win32/web/resources.cpp platform/win32/web/window.cpp)
 target_link_libraries(korvalen_platform_web PUBLIC korvalen_platform_trace)
 add_library(korvalen_platform_webgl STATIC
-  platform/webgl/device.cpp platform/webgl/direct3d.cpp platform/webgl/program.cpp platform/webgl/resources.cpp
-  platform/webgl/translate.cpp)
+  platform/d3d8/webgl/device.cpp platform/d3d8/webgl/direct3d.cpp platform/d3d8/webgl/program.cpp platform/d3d8/webgl/resources.cpp
+  platform/d3d8/webgl/translate.cpp)
 target_link_libraries(korvalen_platform_webgl PUBLIC korvalen_platform_web korvalen_platform_d3d8)
 add_subdirectory(globals)
 add_subdirectory(app)
@@ -25,7 +25,7 @@ add_subdirectory(scene)
 add_subdirectory(overlay)
 add_subdirectory(screenshot)
 
-add_executable(korvalen platform/web/main.cpp)
+add_executable(korvalen platform/win32/web/main.cpp)
 target_link_libraries(korvalen PRIVATE
   korvalen_app korvalen_scene korvalen_overlay korvalen_screenshot korvalen_globals
   korvalen_d3dx korvalen_platform_webgl korvalen_platform_web)
@@ -37,11 +37,11 @@ target_link_options(korvalen PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME=1
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
-  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/platform/web/pre.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/platform/win32/web/pre.js"
   "SHELL:--preload-file ${web_data}/init.txt@data/init.txt"
   "SHELL:--preload-file ${web_data}/font.bmp@data/font.bmp"
   "SHELL:--preload-file ${web_data}/textura.JPG@data/textura.JPG"
   "SHELL:--preload-file ${web_data}/FONT-LICENSE@data/FONT-LICENSE")
 set_property(TARGET korvalen APPEND PROPERTY LINK_DEPENDS
-  ${CMAKE_SOURCE_DIR}/platform/web/pre.js ${web_data}/init.txt ${web_data}/font.bmp ${web_data}/textura.JPG)
-configure_file(${CMAKE_SOURCE_DIR}/platform/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+  ${CMAKE_SOURCE_DIR}/platform/win32/web/pre.js ${web_data}/init.txt ${web_data}/font.bmp ${web_data}/textura.JPG)
+configure_file(${CMAKE_SOURCE_DIR}/platform/win32/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)

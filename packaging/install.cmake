@@ -1,6 +1,6 @@
 # Install rules for Linux (cmake --install build --prefix P) and the Debian
 # package CPack makes from them (cpack -G DEB in the build directory). The
-# layout matches the lookup in platform/posix/files.cpp: P/bin/korvalen reads P/share/korvalen/data.
+# layout matches the lookup in platform/files/posix.cpp: P/bin/korvalen reads P/share/korvalen/data.
 include_guard(GLOBAL)
 
 # The release date of PROJECT_VERSION, for the manual page, AppStream and the Debian changelog.

@@ -1,6 +1,6 @@
 // Direct3D-8-shaped interfaces, records and constants, as Direct3D 8 defines
 // them; only what the program calls is declared. Implemented over OpenGL in
-// platform/gl/. Interfaces are abstract classes with reference counting.
+// platform/d3d8/desktop/. Interfaces are abstract classes with reference counting.
 // On Windows this is the system's <d3d8.h>, with the few names it lacks.
 #pragma once
 

@@ -1,6 +1,6 @@
 // Win32-shaped window, message, cursor, message-box and clock interface.
 // Names, types and values as Windows defines them (ANSI forms); only what the
-// program calls is declared. Implemented over SDL2 in platform/sdl/; on Windows
+// program calls is declared. Implemented over SDL2 in platform/win32/sdl/; on Windows
 // it is the system's own <windows.h> and <mmsystem.h>.
 #pragma once
 

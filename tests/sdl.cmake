@@ -9,7 +9,7 @@ target_link_libraries(sdl_icon_generator PRIVATE ZLIB::ZLIB)
 add_test(NAME sdl.icon_regenerates_committed_bytes
   COMMAND sh -c "\"$1\" \"$2\" && cmp \"$2\" \"$3\"" sh
     $<TARGET_FILE:sdl_icon_generator> ${CMAKE_CURRENT_BINARY_DIR}/icon101.inc
-    ${CMAKE_SOURCE_DIR}/platform/sdl/icon101.inc)
+    ${CMAKE_SOURCE_DIR}/platform/win32/sdl/icon101.inc)
 
 add_executable(sdl_unit_test ${CMAKE_CURRENT_SOURCE_DIR}/unit/sdl_resources_test.cpp)
 target_link_libraries(sdl_unit_test PRIVATE korvalen_platform_sdl GTest::gtest_main)

@@ -1,10 +1,10 @@
 // Generates platform/windows/icon101.ico, icon resource 101 of the Windows
-// build, from the images tools/make_icon.cpp made (platform/sdl/icon101.inc):
+// build, from the images tools/make_icon.cpp made (platform/win32/sdl/icon101.inc):
 // a 32 x 32 and a 16 x 16 entry, 4 bits a pixel with their AND masks.
 #include <cstdio>
 #include <vector>
 
-#include "platform/sdl/icon101.inc"
+#include "platform/win32/sdl/icon101.inc"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/d3d8.h"
-#include "platform/gl/gl_private.h"
+#include "platform/d3d8/desktop/gl_private.h"
 #include "platform/win32.h"
 #include "tests/device/gl_device_fixture.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/d3d8.h"
-#include "platform/gl/gl_private.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/d3d8/desktop/gl_private.h"
+#include "platform/win32/sdl/sdl_backend.h"
 #include "platform/win32.h"
 #include "tests/support/rgb.h"
 

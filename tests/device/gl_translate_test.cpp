@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gl/gl_private.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/d3d8/desktop/gl_private.h"
+#include "platform/win32/sdl/sdl_backend.h"
 
 namespace {
 

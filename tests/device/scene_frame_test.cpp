@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "platform/gl/gl_private.h"
+#include "platform/d3d8/desktop/gl_private.h"
 #include "scene/scene.h"
 #include "tests/support/files.h"
 #include "tests/support/pinned_libraries.h"

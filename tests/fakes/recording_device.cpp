@@ -1,7 +1,7 @@
 // The recording Direct3D 8 device and its vertex buffers, textures and image
 // surfaces: every call logged, last states kept, failures on request.
 // Direct3DCreate8 and RecordingDirect3D live in recording_direct3d.cpp.
-#include "platform/gl/d3d8_defaults.h"
+#include "platform/d3d8/d3d8_defaults.h"
 #include "tests/fakes/d3d8_names.h"
 #include "tests/fakes/recording_device.h"
 

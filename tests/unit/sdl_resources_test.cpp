@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/sdl/sdl_icon.h"
+#include "platform/win32/sdl/sdl_icon.h"
 #include "platform/win32.h"
 
 namespace {

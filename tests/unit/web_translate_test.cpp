@@ -1,14 +1,14 @@
 // The browser platform's pure pieces, built natively: KeyboardEvent.code and
 // .key to virtual-key codes (layouts, the keypad, extended keys), and the
 // WebGL backend's normals and wireframe edges (vertex formats and clip space
-// are platform/d3d8_math.h's, tested through the OpenGL backend).
+// are platform/d3d8/d3d8_math.h's, tested through the OpenGL backend).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "platform/web/web_keymap.h"
-#include "platform/webgl/webgl_private.h"
+#include "platform/win32/web/web_keymap.h"
+#include "platform/d3d8/webgl/webgl_private.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "app/app.h"
 #include "scene/scene.h"
 
-// The clocks, frozen. These are all of platform/sdl/clock.cpp's functions, so
+// The clocks, frozen. These are all of platform/win32/sdl/clock.cpp's functions, so
 // the linker takes them from here and never pulls that file in: the frame
 // timer sees no time pass, the spin and the camera stay at the start pose.
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sdl_backend.h"
+#include "platform/win32/sdl/sdl_backend.h"
 #include "platform/win32.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include <string>
 
 #include "app/app.h"
-#include "platform/gl/gl_private.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/d3d8/desktop/gl_private.h"
+#include "platform/win32/sdl/sdl_backend.h"
 #include "scene/scene.h"
 #include "tests/support/files.h"
 #include "tests/support/pinned_libraries.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/sdl_backend.h"
+#include "platform/win32/sdl/sdl_backend.h"
 #include "platform/win32.h"
 
 namespace {

@@ -1,0 +1,392 @@
+// The swap chain: the back buffer on its present path -- the window's own
+// framebuffer swapped (direct), or framebuffer objects of the requested size,
+// format and sample count that trade places (flip) or are blitted, scaled, to
+// the window (copy), the presented one kept as the front buffer; frame fences.
+// No Direct3D state lives here; GetFrontBuffer and the desktop read are
+// front_buffer.cpp.
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/d3d8/desktop/gl_private.h"
+#include "platform/win32/sdl/sdl_backend.h"
+
+GlSwapChain::GlSwapChain()
+    : window(nullptr),
+      width(0),
+      height(0),
+      colorFormat(0),
+      depthFormat(0),
+      samples(0),
+      swapEffect(D3DSWAPEFFECT_DISCARD),
+      windowed(true),
+      fbo{0, 0},
+      color{0, 0},
+      depth(0),
+      msaaFbo(0),
+      msaaColor(0),
+      back(0),
+      front(0),
+      readFbo(0),
+      readColor(0),
+      readWidth(0),
+      readHeight(0),
+      path(GlPresentPath::kCopy) {}
+
+GlSwapChain::~GlSwapChain() {
+    // GL objects go in Destroy, while the context is current; by now they are
+    // gone with it.
+}
+
+bool GlSwapChain::CreateColorBuffer(GLuint* renderbuffer, GLsizei sampleCount) {
+    g_gl.GenRenderbuffers(1, renderbuffer);
+    g_gl.BindRenderbuffer(GL_RENDERBUFFER, *renderbuffer);
+    g_gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, sampleCount, colorFormat, width, height);
+    return glGetError() == GL_NO_ERROR;
+}
+
+HRESULT GlSwapChain::Create(SDL_Window* newWindow, const D3DPRESENT_PARAMETERS& p, GLsizei sampleCount,
+                            GlPresentPath presentPath) {
+    window = newWindow;
+    width = (int)p.BackBufferWidth;
+    height = (int)p.BackBufferHeight;
+    colorFormat = GlColorBufferFormat(p.BackBufferFormat);
+    depthFormat = p.EnableAutoDepthStencil ? GlDepthBufferFormat(p.AutoDepthStencilFormat) : 0;
+    samples = sampleCount;
+    swapEffect = p.SwapEffect;
+    windowed = p.Windowed != FALSE;
+    path = presentPath;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (path == GlPresentPath::kDirect) {
+        // The window's own framebuffer, made with exactly the requested bits,
+        // is the back buffer. Nothing presented yet: it starts black.
+        static const float kBlack[4] = {0, 0, 0, 1};
+        static const float kFar = 1.0f;
+        back = front = 0;
+        BindBack();
+        g_gl.ClearBufferfv(GL_COLOR, 0, kBlack);
+        if (depthFormat) g_gl.ClearBufferfv(GL_DEPTH, 0, &kFar);
+        glViewport(0, 0, width, height);
+        return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_NOTAVAILABLE;
+    }
+    HRESULT result = CreateBuffers();
+    if (SUCCEEDED(result)) glViewport(0, 0, width, height);
+    return result;
+}
+
+HRESULT GlSwapChain::CreateBuffers() {
+    // Flip and discard: two single-sample buffers trade places at each
+    // Present. Multisampled: one multisampled buffer, resolved into fbo[0],
+    // which is then the front buffer.
+    int buffers = samples ? 1 : 2;
+    bool ok = true;
+    g_gl.GenFramebuffers(buffers, fbo);
+    for (int i = 0; i < buffers; ++i) ok = ok && CreateColorBuffer(&color[i], 0);
+    if (samples) {
+        g_gl.GenFramebuffers(1, &msaaFbo);
+        ok = ok && CreateColorBuffer(&msaaColor, samples);
+    }
+    if (ok && depthFormat) {
+        g_gl.GenRenderbuffers(1, &depth);
+        g_gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
+        g_gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depthFormat, width, height);
+        ok = glGetError() == GL_NO_ERROR;
+    }
+    GLenum depthAttachment = HasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    for (int i = 0; ok && i < buffers; ++i) {
+        g_gl.BindFramebuffer(GL_FRAMEBUFFER, fbo[i]);
+        g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color[i]);
+        if (!samples && depth) g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment, GL_RENDERBUFFER, depth);
+        ok = g_gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (ok && samples) {
+        g_gl.BindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+        g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+        if (depth) g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment, GL_RENDERBUFFER, depth);
+        ok = g_gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (!ok) {
+        Trace(kTraceGl, "back buffer %d x %d, format 0x%x, depth 0x%x, %d samples: not available", width, height,
+              colorFormat, depthFormat, (int)samples);
+        Destroy();
+        return D3DERR_NOTAVAILABLE;
+    }
+
+    if (TraceOn()) {
+        GLint r = 0, g = 0, b = 0, a = 0, z = 0, obtained = 0;
+        g_gl.BindRenderbuffer(GL_RENDERBUFFER, samples ? msaaColor : color[0]);
+        g_gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_RED_SIZE, &r);
+        g_gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_GREEN_SIZE, &g);
+        g_gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_BLUE_SIZE, &b);
+        g_gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_ALPHA_SIZE, &a);
+        g_gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &obtained);
+        if (depth) {
+            g_gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
+            g_gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_DEPTH_SIZE, &z);
+        }
+        Trace(kTraceGl,
+              "back buffer (%s): requested %d x %d format 0x%x depth 0x%x samples %d; got R%dG%dB%dA%d depth %d, "
+              "%d samples",
+              GlPathName(path), width, height, colorFormat, depthFormat, (int)samples, r, g, b, a, z, obtained);
+    }
+
+    // Nothing presented yet: the front buffer is black.
+    static const float kBlack[4] = {0, 0, 0, 1};
+    static const float kFar = 1.0f;
+    GLuint all[3] = {fbo[0], fbo[1], msaaFbo};
+    for (GLuint target : all) {
+        if (!target) continue;
+        g_gl.BindFramebuffer(GL_FRAMEBUFFER, target);
+        g_gl.ClearBufferfv(GL_COLOR, 0, kBlack);
+        if (depth && target != (samples ? fbo[0] : 0)) g_gl.ClearBufferfv(GL_DEPTH, 0, &kFar);
+    }
+    back = 0;
+    front = samples ? 0 : 1;
+    BindBack();
+    return D3D_OK;
+}
+
+void GlSwapChain::Destroy() {
+    GLuint framebuffers[4] = {fbo[0], fbo[1], msaaFbo, readFbo};
+    GLuint renderbuffers[5] = {color[0], color[1], msaaColor, depth, readColor};
+    if (g_gl.DeleteFramebuffers) {
+        g_gl.DeleteFramebuffers(4, framebuffers);  // names 0 are ignored
+        g_gl.DeleteRenderbuffers(5, renderbuffers);
+    }
+    fbo[0] = fbo[1] = msaaFbo = readFbo = 0;
+    color[0] = color[1] = msaaColor = depth = readColor = 0;
+    readWidth = readHeight = 0;
+}
+
+void GlSwapChain::BindBack() { g_gl.BindFramebuffer(GL_FRAMEBUFFER, BackFramebuffer()); }
+
+void GlSwapChain::PresentRect(int drawableWidth, int drawableHeight, int* x, int* y, int* w, int* h) const {
+    // Rows counted from the top. A window shows the back buffer stretched
+    // over its client area, as Direct3D 8 does; full screen keeps the aspect.
+    *x = 0;
+    *y = 0;
+    *w = drawableWidth;
+    *h = drawableHeight;
+    if (windowed || width <= 0 || height <= 0) return;
+    int64_t wide = (int64_t)width * drawableHeight, tall = (int64_t)height * drawableWidth;
+    if (wide > tall) {
+        *h = (int)(((int64_t)drawableWidth * height + width / 2) / width);
+        *y = (drawableHeight - *h) / 2;
+    } else if (wide < tall) {
+        *w = (int)(((int64_t)drawableHeight * width + height / 2) / height);
+        *x = (drawableWidth - *w) / 2;
+    }
+}
+
+void GlSwapChain::LeaveDirectIfResized() {
+    if (path != GlPresentPath::kDirect || !windowed) return;
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    if (drawableWidth == width && drawableHeight == height) return;
+    // A window manager that ignored the largest size made a window of 32767 x
+    // 32767: drawing into a framebuffer of that size crashed the rasteriser.
+    Trace(kTraceGl, "frame: window %d x %d, back buffer %d x %d: copied from now on", drawableWidth, drawableHeight,
+          width, height);
+    path = GlPresentPath::kCopy;
+    if (SUCCEEDED(CreateBuffers())) BindBack();
+}
+
+HRESULT GlSwapChain::Present(const RECT* sourceRect, const RECT* destRect) {
+    // Direct3D 8 takes rectangles only with the copy swap effect.
+    if ((sourceRect || destRect) && swapEffect != D3DSWAPEFFECT_COPY) return D3DERR_INVALIDCALL;
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    // Larger than a window of ours ever is (a window manager that ignored the
+    // largest size it was given): a drawable of 32767 x 32767 aborted Xlib at
+    // the swap. The frame is not shown and the window is sized back instead.
+    if (drawableWidth > kSdlLargestClient || drawableHeight > kSdlLargestClient) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        SDL_SetWindowSize(window, std::min(w, kSdlLargestClient), std::min(h, kSdlLargestClient));
+        Trace(kTraceGl, "Present: drawable %d x %d beyond the largest %d, not shown", drawableWidth, drawableHeight,
+              kSdlLargestClient);
+        return D3D_OK;
+    }
+
+    // Source in OpenGL's rows, counted from the bottom.
+    int sx0 = 0, sy0 = 0, sx1 = width, sy1 = height;
+    if (sourceRect) {
+        const RECT& r = *sourceRect;
+        if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > width || r.bottom > height)
+            return D3DERR_INVALIDCALL;
+        sx0 = r.left;
+        sx1 = r.right;
+        sy0 = height - r.bottom;
+        sy1 = height - r.top;
+    }
+    int x, y, w, h;
+    if (destRect) {
+        x = destRect->left;
+        y = destRect->top;
+        w = destRect->right - destRect->left;
+        h = destRect->bottom - destRect->top;
+        if (w <= 0 || h <= 0) return D3DERR_INVALIDCALL;
+    } else {
+        PresentRect(drawableWidth, drawableHeight, &x, &y, &w, &h);
+    }
+
+    if (path == GlPresentPath::kDirect) {
+        // The frame is in the window: swap. A window resized away from the
+        // back buffer's size shows this frame as it was drawn and is presented
+        // by copy from the next one on, until the device is rebuilt.
+        SDL_GL_SwapWindow(window);
+        if (windowed && (drawableWidth != width || drawableHeight != height)) {
+            Trace(kTraceGl, "Present: window %d x %d, back buffer %d x %d: copied from now on", drawableWidth,
+                  drawableHeight, width, height);
+            path = GlPresentPath::kCopy;
+            HRESULT result = CreateBuffers();
+            if (FAILED(result)) return result;
+        }
+        BindBack();
+        return D3D_OK;
+    }
+    GLuint source = fbo[back];
+    if (msaaFbo) {
+        g_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+        g_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo[0]);
+        g_gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = fbo[0];
+    }
+    if (path == GlPresentPath::kCopy) {
+        g_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        g_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        if (x > 0 || y > 0 || x + w < drawableWidth || y + h < drawableHeight) {
+            static const float kBlack[4] = {0, 0, 0, 1};
+            g_gl.ClearBufferfv(GL_COLOR, 0, kBlack);
+        }
+        bool scaled = sx1 - sx0 != w || sy1 - sy0 != h;
+        g_gl.BlitFramebuffer(sx0, sy0, sx1, sy1, x, drawableHeight - y - h, x + w, drawableHeight - y,
+                             GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+    }
+    // Flip: no window shows the buffers; the swap only ends the frame.
+    SDL_GL_SwapWindow(window);
+
+    if (!msaaFbo) {
+        if (swapEffect == D3DSWAPEFFECT_COPY) {
+            // The back buffer keeps its contents: the front buffer is a copy.
+            g_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo[back]);
+            g_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo[front]);
+            g_gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        } else {
+            std::swap(back, front);
+        }
+    }
+    BindBack();
+    return D3D_OK;
+}
+
+bool GlSwapChain::ReadFramebuffer(GLuint source, int destWidth, int destHeight, BYTE* dest, UINT pitch) {
+    if (destWidth <= 0 || destHeight <= 0 || pitch % 4 != 0 || pitch / 4 < (UINT)destWidth) return false;
+    GLuint read = source;
+    if (destWidth != width || destHeight != height || source == msaaFbo) {
+        // Scale (or resolve) into a buffer of the destination's size first.
+        if (readWidth != destWidth || readHeight != destHeight) {
+            if (!readFbo) g_gl.GenFramebuffers(1, &readFbo);
+            if (readColor) g_gl.DeleteRenderbuffers(1, &readColor);
+            g_gl.GenRenderbuffers(1, &readColor);
+            g_gl.BindRenderbuffer(GL_RENDERBUFFER, readColor);
+            g_gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_RGBA8, destWidth, destHeight);
+            g_gl.BindFramebuffer(GL_FRAMEBUFFER, readFbo);
+            g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, readColor);
+            readWidth = destWidth;
+            readHeight = destHeight;
+            if (g_gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                readWidth = readHeight = 0;
+                BindBack();
+                return false;
+            }
+        }
+        bool scaled = destWidth != width || destHeight != height;
+        g_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        g_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, readFbo);
+        g_gl.BlitFramebuffer(0, 0, width, height, 0, 0, destWidth, destHeight, GL_COLOR_BUFFER_BIT,
+                             scaled ? GL_LINEAR : GL_NEAREST);
+        read = readFbo;
+    }
+    g_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    glPixelStorei(GL_PACK_ROW_LENGTH, (GLint)(pitch / 4));
+    glReadPixels(0, 0, destWidth, destHeight, GL_BGRA, GL_UNSIGNED_BYTE, dest);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    // OpenGL's rows run bottom-up, a Direct3D surface's top-down.
+    std::vector<BYTE> row((size_t)destWidth * 4);
+    for (int top = 0, bottom = destHeight - 1; top < bottom; ++top, --bottom) {
+        BYTE* a = dest + (size_t)top * pitch;
+        BYTE* b = dest + (size_t)bottom * pitch;
+        memcpy(row.data(), a, row.size());
+        memcpy(a, b, row.size());
+        memcpy(b, row.data(), row.size());
+    }
+    BindBack();
+    return true;
+}
+
+bool GlSwapChain::ReadFront(int destWidth, int destHeight, BYTE* dest, UINT pitch) {
+    if (path != GlPresentPath::kDirect)
+        return ReadFramebuffer(msaaFbo ? fbo[0] : fbo[front], destWidth, destHeight, dest, pitch);
+    // The window's front buffer, where the window system cannot be read.
+    glReadBuffer(GL_FRONT);
+    bool read = ReadFramebuffer(0, destWidth, destHeight, dest, pitch);
+    glReadBuffer(GL_BACK);
+    return read;
+}
+
+bool GlSwapChain::ReadBack(BYTE* dest, UINT pitch) {
+    return ReadFramebuffer(BackFramebuffer(), width, height, dest, pitch);
+}
+
+GlFrameFences::GlFrameFences() {
+    for (size_t i = 0; i < kFrameFences; ++i) {
+        fences[i] = nullptr;
+        fenceFrames[i] = 0;
+    }
+}
+
+void GlFrameFences::Destroy() {
+    for (GLsync& fence : fences) {
+        if (fence) g_gl.DeleteSync(fence);
+        fence = nullptr;
+    }
+}
+
+static void WaitFence(GLsync fence) {
+    const GLuint64 kSecond = 1000000000;
+    while (g_gl.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond) == GL_TIMEOUT_EXPIRED) {
+    }
+}
+
+void GlFrameFences::EndFrame(uint64_t frame) {
+    // The fence this one replaces is waited for first, so a frame older than
+    // the ring is known to be done.
+    size_t i = frame % kFrameFences;
+    if (fences[i]) {
+        WaitFence(fences[i]);
+        g_gl.DeleteSync(fences[i]);
+    }
+    fences[i] = g_gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    fenceFrames[i] = frame;
+}
+
+bool GlFrameFences::Done(uint64_t frame, uint64_t currentFrame) {
+    if (frame == UINT64_MAX) return true;     // never drawn
+    if (frame >= currentFrame) return false;  // not even fenced yet
+    size_t i = frame % kFrameFences;
+    if (!fences[i] || fenceFrames[i] != frame) return true;  // older than the ring
+    GLenum status = g_gl.ClientWaitSync(fences[i], 0, 0);
+    return status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED;
+}
+
+void GlFrameFences::Wait(uint64_t frame, uint64_t currentFrame) {
+    if (frame == UINT64_MAX) return;
+    if (frame >= currentFrame) {
+        glFinish();  // drawn in this frame: no fence yet
+        return;
+    }
+    size_t i = frame % kFrameFences;
+    if (fences[i] && fenceFrames[i] == frame) WaitFence(fences[i]);
+}

@@ -1,0 +1,121 @@
+// The mouse cursor: ShowCursor's display count, and the position in screen
+// coordinates from SDL's mouse state or X's pointer, moved by warping. No
+// cursor shapes beyond SDL's default arrow.
+#include "platform/win32/sdl/sdl_private.h"
+
+#ifdef KORVALEN_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
+namespace {
+
+int g_cursorCount = 0;  // Windows' display count: shown while >= 0
+POINT g_lastCursor = {0, 0};
+// Set once a driver refuses to warp (offscreen has no pointer at all): from
+// then on the pointer is ours alone, held where SetCursorPos put it.
+bool g_virtualPointer = false;
+
+// While the pointer is inside one of our windows, SDL's position from the
+// motion events (our warps included) is exact and costs no X round trip.
+// SDL clamps it to the window's edge when the pointer is outside (a held
+// button keeps sending motion), so a point on the edge is asked of X.
+bool PointerInsideOurWindow(POINT* point) {
+    SDL_Window* focus = SDL_GetMouseFocus();
+    if (!focus) return false;
+    bool ours = false;
+    for (const SdlWindowRecord& w : g_sdlWindows) ours |= w.hwnd && w.window == focus && !w.minimized;
+    if (!ours) return false;
+    int x = 0, y = 0, width = 0, height = 0, left = 0, top = 0;
+    SDL_GetMouseState(&x, &y);
+    SDL_GetWindowSize(focus, &width, &height);
+    if (x <= 0 || y <= 0 || x >= width - 1 || y >= height - 1) return false;
+    SDL_GetWindowPosition(focus, &left, &top);
+    point->x = left + x;
+    point->y = top + y;
+    return true;
+}
+
+// Elsewhere SDL's global position is a cache refreshed by XInput2 events,
+// which may not have come yet; X itself knows where the pointer is now.
+bool QueryPointerOfX(POINT* point) {
+#ifdef KORVALEN_HAVE_X11
+    static Display* display = nullptr;  // our own connection, kept for the run
+    static bool unavailable = false;
+    if (unavailable) return false;
+    if (!display) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || SDL_strcmp(driver, "x11") != 0 || !(display = XOpenDisplay(nullptr))) {
+            unavailable = true;
+            return false;
+        }
+    }
+    Window root, child;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
+        return false;  // on another screen: SDL's answer will do
+    point->x = rootX;
+    point->y = rootY;
+    return true;
+#else
+    (void)point;
+    return false;
+#endif
+}
+
+}  // namespace
+
+void SdlNoteCursor(int x, int y) {
+    g_lastCursor.x = x;
+    g_lastCursor.y = y;
+}
+
+POINT SdlLastCursor() { return g_lastCursor; }
+
+int WINAPI ShowCursor(BOOL show) {
+    g_cursorCount += show ? 1 : -1;
+    // SDL's switch is not a counter: set it from ours on every call.
+    if (SdlVideoInit()) SDL_ShowCursor(g_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return g_cursorCount;
+}
+
+BOOL WINAPI GetCursorPos(POINT* point) {
+    if (!point || !SdlVideoInit()) return FALSE;
+    if (g_virtualPointer) {
+        *point = g_lastCursor;
+        return TRUE;
+    }
+    // SDL learns of motion and of our warps from the events: pump first.
+    SDL_PumpEvents();
+    if (!PointerInsideOurWindow(point) && !QueryPointerOfX(point)) {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        point->x = x;
+        point->y = y;
+    }
+    g_lastCursor = *point;
+    return TRUE;
+}
+
+BOOL WINAPI SetCursorPos(int x, int y) {
+    if (!SdlVideoInit()) return FALSE;
+    if (g_virtualPointer) {
+        g_lastCursor.x = x;
+        g_lastCursor.y = y;
+        return TRUE;
+    }
+    // Already there (the pointer is still where the last warp put it): no
+    // warp, and no X round trip. Motion not yet pumped is kept, not undone.
+    POINT now;
+    if (PointerInsideOurWindow(&now) && now.x == x && now.y == y) {
+        g_lastCursor = now;
+        return TRUE;
+    }
+    if (SDL_WarpMouseGlobal(x, y) != 0) {
+        TraceUnhandled(kTraceSdl, "SDL_WarpMouseGlobal unsupported by the video driver: virtual pointer", 0);
+        g_virtualPointer = true;
+    }
+    g_lastCursor.x = x;
+    g_lastCursor.y = y;
+    return TRUE;
+}

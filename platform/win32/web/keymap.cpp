@@ -1,0 +1,141 @@
+// KeyboardEvent.code to Windows virtual-key codes, in the same split as the
+// SDL keymap: letters by the layout's letter where the key gives a Latin one,
+// every other key by its position, so non-Latin layouts still give 'A'..'Z'.
+#include "platform/win32/web/web_keymap.h"
+
+#include <cstring>
+
+#include "platform/win32.h"
+
+namespace {
+
+// Windows' values for keys the program never names, so win32.h leaves them out.
+const int kVkClear = 0x0C;
+const int kVkSnapshot = 0x2C;
+const int kVkLWin = 0x5B;
+const int kVkRWin = 0x5C;
+const int kVkApps = 0x5D;
+const int kVkNumpad0 = 0x60;
+const int kVkMultiply = 0x6A;
+const int kVkAdd = 0x6B;
+const int kVkSubtract = 0x6D;
+const int kVkDecimal = 0x6E;
+const int kVkDivide = 0x6F;
+const int kVkF13 = 0x7C;
+const int kVkNumLock = 0x90;
+const int kVkScroll = 0x91;
+
+struct CodeKey {
+    const char* code;
+    int vk;
+};
+
+// Keys named by position, the US key at that place for punctuation (OEM codes).
+const CodeKey kCodeKeys[] = {
+    {"Backspace", VK_BACK},
+    {"Tab", VK_TAB},
+    {"Enter", VK_RETURN},
+    {"NumpadEnter", VK_RETURN},
+    {"ShiftLeft", VK_SHIFT},
+    {"ShiftRight", VK_SHIFT},
+    {"ControlLeft", VK_CONTROL},
+    {"ControlRight", VK_CONTROL},
+    {"AltLeft", VK_MENU},
+    {"AltRight", VK_MENU},
+    {"Pause", VK_PAUSE},
+    {"CapsLock", VK_CAPITAL},
+    {"Escape", VK_ESCAPE},
+    {"Space", VK_SPACE},
+    {"PageUp", VK_PRIOR},
+    {"PageDown", VK_NEXT},
+    {"End", VK_END},
+    {"Home", VK_HOME},
+    {"ArrowLeft", VK_LEFT},
+    {"ArrowUp", VK_UP},
+    {"ArrowRight", VK_RIGHT},
+    {"ArrowDown", VK_DOWN},
+    {"PrintScreen", kVkSnapshot},
+    {"Insert", VK_INSERT},
+    {"Delete", VK_DELETE},
+    {"MetaLeft", kVkLWin},
+    {"MetaRight", kVkRWin},
+    {"ContextMenu", kVkApps},
+    {"NumLock", kVkNumLock},
+    {"ScrollLock", kVkScroll},
+    {"NumpadMultiply", kVkMultiply},
+    {"NumpadAdd", kVkAdd},
+    {"NumpadSubtract", kVkSubtract},
+    {"NumpadDivide", kVkDivide},
+    {"Semicolon", 0xBA},
+    {"Equal", 0xBB},
+    {"Comma", 0xBC},
+    {"Minus", 0xBD},
+    {"Period", 0xBE},
+    {"Slash", 0xBF},
+    {"Backquote", 0xC0},
+    {"BracketLeft", 0xDB},
+    {"Backslash", 0xDC},
+    {"BracketRight", 0xDD},
+    {"Quote", 0xDE},
+    {"IntlBackslash", 0xE2},
+};
+
+// The keypad's digits and point are navigation keys while Num Lock is off.
+const int kNumpadNavigation[10] = {VK_INSERT, VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,
+                                   kVkClear,  VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR};
+
+bool StartsWith(const char* text, const char* prefix, const char** rest) {
+    const size_t n = std::strlen(prefix);
+    if (std::strncmp(text, prefix, n) != 0) return false;
+    *rest = text + n;
+    return true;
+}
+
+// "1".."24" as a number; 0 for anything else.
+int SmallNumber(const char* text) {
+    int n = 0;
+    int digits = 0;
+    for (; *text; ++text, ++digits) {
+        if (*text < '0' || *text > '9' || digits == 2) return 0;
+        n = n * 10 + (*text - '0');
+    }
+    return digits ? n : 0;
+}
+
+}  // namespace
+
+int WebVirtualKey(const char* code, const char* key, bool numLock) {
+    if (!code) return 0;
+    // A key that types one Latin letter is that letter, wherever it sits.
+    if (key && key[0] && !key[1]) {
+        const char c = key[0];
+        if (c >= 'a' && c <= 'z') return 'A' + (c - 'a');
+        if (c >= 'A' && c <= 'Z') return c;
+    }
+    const char* rest = nullptr;
+    if (StartsWith(code, "Key", &rest) && rest[0] >= 'A' && rest[0] <= 'Z' && !rest[1]) return rest[0];
+    if (StartsWith(code, "Digit", &rest) && rest[0] >= '0' && rest[0] <= '9' && !rest[1]) return rest[0];
+    if (StartsWith(code, "Numpad", &rest) && rest[0] >= '0' && rest[0] <= '9' && !rest[1])
+        return numLock ? kVkNumpad0 + (rest[0] - '0') : kNumpadNavigation[rest[0] - '0'];
+    if (std::strcmp(code, "NumpadDecimal") == 0) return numLock ? kVkDecimal : VK_DELETE;
+    if (code[0] == 'F') {
+        const int n = SmallNumber(code + 1);
+        if (n >= 1 && n <= 12) return VK_F1 + (n - 1);
+        if (n >= 13 && n <= 24) return kVkF13 + (n - 13);
+    }
+    for (const CodeKey& entry : kCodeKeys)
+        if (std::strcmp(code, entry.code) == 0) return entry.vk;
+    return 0;
+}
+
+bool WebIsExtendedKey(const char* code) {
+    static const char* const kExtended[] = {
+        "ControlRight", "AltRight",    "Insert",     "Delete",    "Home",        "End",         "PageUp",
+        "PageDown",     "ArrowLeft",   "ArrowRight", "ArrowUp",   "ArrowDown",   "NumpadEnter", "NumpadDivide",
+        "NumLock",      "PrintScreen", "MetaLeft",   "MetaRight", "ContextMenu",
+    };
+    if (!code) return false;
+    for (const char* name : kExtended)
+        if (std::strcmp(code, name) == 0) return true;
+    return false;
+}
