@@ -1,6 +1,7 @@
 // SDL keys to Windows virtual-key codes: by the key's symbol where it has one
 // of ours (letters and digits follow the layout, as on Windows), otherwise by
-// its position (scancode), so non-Latin layouts still give 'A'..'Z' and '0'..'9'.
+// its position (scancode), so non-Latin layouts still give 'A'..'Z' and '0'..'9';
+// and the flags and characters the core wants with them.
 #include "platform/win32/sdl/sdl_private.h"
 
 namespace {
@@ -89,7 +90,7 @@ int VirtualKeyFromSymbol(SDL_Keycode sym, Uint16 mod) {
     case SDLK_KP_4:
         return numLock ? VK_NUMPAD0 + 4 : VK_LEFT;
     case SDLK_KP_5:
-        return numLock ? VK_NUMPAD0 + 5 : 0x0C;  // VK_CLEAR
+        return numLock ? VK_NUMPAD0 + 5 : VK_CLEAR;
     case SDLK_KP_6:
         return numLock ? VK_NUMPAD0 + 6 : VK_RIGHT;
     case SDLK_KP_7:
@@ -175,4 +176,19 @@ bool SdlIsExtendedKey(SDL_Keycode sym, SDL_Scancode scancode) {
     default:
         return false;
     }
+}
+
+int SdlTypedChar(int virtualKey, Uint16 mod) {
+    if (virtualKey >= 'A' && virtualKey <= 'Z') {
+        bool upper = ((mod & KMOD_SHIFT) != 0) != ((mod & KMOD_CAPS) != 0);
+        return upper ? virtualKey : virtualKey - 'A' + 'a';
+    }
+    // Shifted digits depend on the layout.
+    if (virtualKey >= '0' && virtualKey <= '9') return (mod & KMOD_SHIFT) ? 0 : virtualKey;
+    return virtualKey == VK_SPACE ? ' ' : 0;
+}
+
+unsigned SdlModifiers(Uint16 mod) {
+    return ((mod & KMOD_SHIFT) ? kWin32Shift : 0) | ((mod & KMOD_CTRL) ? kWin32Control : 0) |
+           ((mod & KMOD_ALT) ? kWin32Alt : 0);
 }
