@@ -151,14 +151,14 @@ enum Win32Button { kWin32ButtonLeft, kWin32ButtonRight, kWin32ButtonMiddle };
 
 // A key went down or up. typed: the character the key gives on its layout
 // without Control (0 for none), which TranslateMessage turns into WM_CHAR.
-// False when no window took it.
+// This and the wheel give false when no window took the event.
 bool Win32KeyEvent(HWND window, int virtualKey, bool down, unsigned flags, int typed);
 // The pointer at a client point of a window; button presses and releases there.
 void Win32MouseMoveEvent(HWND window, int x, int y, unsigned modifiers);
 void Win32MouseButtonEvent(HWND window, Win32Button button, bool down, int x, int y, unsigned modifiers);
 // The wheel turned: delta in Windows' units (WHEEL_DELTA a notch, forward positive).
 #define WHEEL_DELTA 120
-void Win32MouseWheelEvent(HWND window, int delta, unsigned modifiers);
+bool Win32MouseWheelEvent(HWND window, int delta, unsigned modifiers);
 // The close box of a window.
 void Win32CloseEvent(HWND window);
 // The system changed a window's client size.

@@ -109,13 +109,14 @@ void Win32MouseButtonEvent(HWND window, Win32Button button, bool down, int x, in
     Win32Post(window, down ? b.down : b.up, MouseKeyFlags(modifiers), Win32MakeLParam(x, y), false);
 }
 
-void Win32MouseWheelEvent(HWND window, int delta, unsigned modifiers) {
+bool Win32MouseWheelEvent(HWND window, int delta, unsigned modifiers) {
     HWND hwnd = InputWindow(window);
-    if (!hwnd || delta == 0) return;
+    if (!hwnd || delta == 0) return false;
     // WM_MOUSEWHEEL carries screen coordinates, unlike the other mouse messages.
     POINT pt = Win32LastCursor();
     Win32Post(hwnd, WM_MOUSEWHEEL, (WPARAM)(DWORD)(MouseKeyFlags(modifiers) | ((DWORD)(WORD)(short)delta << 16)),
               Win32MakeLParam(pt.x, pt.y), false);
+    return true;
 }
 
 void Win32CloseEvent(HWND window) {
