@@ -15,29 +15,9 @@
 
 #include "platform/win32/sdl/sdl_backend.h"
 #include "platform/win32.h"
+#include "tests/window/message_log.h"
 
 namespace {
-
-struct Logged {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-std::vector<Logged> g_log;
-
-LRESULT CALLBACK ProgramLikeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    g_log.push_back({message, wParam, lParam});
-    switch (message) {
-    case WM_SIZE:
-    case WM_ACTIVATE:
-    case WM_CLOSE:
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-        return 0;
-    default:
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-}
 
 std::string RunCommand(const std::string& command) {
     std::string out;

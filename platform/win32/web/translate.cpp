@@ -27,8 +27,8 @@ bool WebTranslateKey(const char* code, const char* key, bool shift, bool control
     const int vk = WebVirtualKey(code, key, NumLockOn(key));
     if (vk == 0) return false;
     out->virtualKey = vk;
-    out->flags = WebModifiers(shift, control, alt) | (repeat ? kWin32Repeat : 0) |
-                 (WebIsExtendedKey(code) ? kWin32Extended : 0);
+    out->flags =
+        WebModifiers(shift, control, alt) | (repeat ? kWin32Repeat : 0) | (WebIsExtendedKey(code) ? kWin32Extended : 0);
     out->typed = TypedChar(key);
     return true;
 }
