@@ -38,6 +38,16 @@
 #define VK_OEM_7 0xDE
 #define VK_OEM_102 0xE2
 
+// The keypad's digits and point as Windows gives them: VK_NUMPAD0 to
+// VK_NUMPAD9 and VK_DECIMAL with Num Lock on, the navigation keys printed on
+// them without. digit: 0 to 9, or -1 for the point.
+inline int Win32KeypadKey(int digit, bool numLock) {
+    static const int kNavigation[10] = {VK_INSERT, VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,
+                                        VK_CLEAR,  VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR};
+    if (digit < 0) return numLock ? VK_DECIMAL : VK_DELETE;
+    return numLock ? VK_NUMPAD0 + digit : kNavigation[digit];
+}
+
 // The largest client width and height a window takes: beyond any display, and
 // a drawable the renderers take in a few hundred MiB (32767 x 32767 aborted
 // inside Xlib at Present). Larger sizes are clamped to it, as Windows clamps a

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <stdlib.h>
 
 #include <limits>
 #include <string>
@@ -15,9 +16,14 @@
 
 namespace {
 
+// Whatever display the test command has: offscreen video, and no display for boxes.
+const bool kOffscreen =
+    setenv("SDL_VIDEODRIVER", "offscreen", 1) == 0 && unsetenv("DISPLAY") == 0 && unsetenv("WAYLAND_DISPLAY") == 0;
+
 class SdlDriverTest : public testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(kOffscreen);
         ASSERT_TRUE(SdlVideoInit()) << "offscreen video should start: " << SDL_GetError();
         ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
         ASSERT_NE(RegisterTestClass(), 0);
@@ -346,6 +352,7 @@ TEST_F(SdlDriverTest, EventsOfAGoneWindowAreDropped) {
 class SdlWindowCalls : public testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(kOffscreen);
         ASSERT_TRUE(SdlVideoInit());
         ASSERT_NE(RegisterTestClass(), 0);
         g_log.clear();
@@ -443,6 +450,7 @@ TEST_F(SdlWindowCalls, MinimisingAndRestoringTellsTheSizeOnce) {
 // No display for message boxes here: the core is told no box could be shown,
 // so the text goes to standard error and the default button is the answer.
 TEST(SdlMessageBox, WithoutADisplayWritesToStandardErrorAndGivesTheDefault) {
+    ASSERT_TRUE(kOffscreen);
     testing::internal::CaptureStderr();
     int result = MessageBoxA(nullptr, "First line\r\nSecond line", "Caption 42", MB_YESNO | MB_ICONQUESTION);
     std::string err = testing::internal::GetCapturedStderr();
@@ -469,6 +477,7 @@ TEST(SdlClocks, CountersAdvance) {
 // A driver without a pointer to warp (offscreen) gets a virtual one: the
 // position set is the position read, so the camera's recentring holds.
 TEST(SdlCursor, WithoutWarpingThePositionSetIsReadBack) {
+    ASSERT_TRUE(kOffscreen);
     ASSERT_TRUE(SdlVideoInit());
     const int points[][2] = {{400, 300}, {0, 0}, {1279, 1023}, {-20, 7}};
     for (const auto& p : points) {

@@ -681,8 +681,9 @@ TEST_F(Win32WindowCalls, FrameMetricsPutTheClientAreaWhereAsked) {
         EXPECT_TRUE(DestroyWindow(hwnd));
     }
     EXPECT_FALSE(AdjustWindowRect(nullptr, WS_OVERLAPPEDWINDOW, FALSE));
-    HWND byDefault = CreateWindowExA(0, kTestClass, "default", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND byDefault =
+        CreateWindowExA(0, kTestClass, "default", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(byDefault, nullptr);
     EXPECT_FALSE(Win32FindWindow(byDefault)->placed) << "placed by the window manager";
     EXPECT_EQ(NullWindowOf(byDefault)->width, 640);
@@ -790,9 +791,19 @@ TEST_F(Win32WindowCalls, MessageBoxTypesGiveTheirButtonsIconsAndAnswers) {
         {"OK closed", MB_OK, kWin32BoxNoIcon, {IDOK}, "", kWin32BoxClosed, IDOK},
         {"Yes/No question", MB_YESNO | MB_ICONQUESTION, kWin32BoxQuestion, {IDYES, IDNO}, "YN", IDYES, IDYES},
         {"Yes/No answered No", MB_YESNO, kWin32BoxNoIcon, {IDYES, IDNO}, "YN", IDNO, IDNO},
-        {"Yes/No closed is No", MB_YESNO | MB_ICONQUESTION, kWin32BoxQuestion, {IDYES, IDNO}, "YN", kWin32BoxClosed,
+        {"Yes/No closed is No",
+         MB_YESNO | MB_ICONQUESTION,
+         kWin32BoxQuestion,
+         {IDYES, IDNO},
+         "YN",
+         kWin32BoxClosed,
          IDNO},
-        {"OK/Cancel, warning", MB_OKCANCEL | MB_ICONEXCLAMATION, kWin32BoxWarning, {IDOK, IDCANCEL}, "", IDCANCEL,
+        {"OK/Cancel, warning",
+         MB_OKCANCEL | MB_ICONEXCLAMATION,
+         kWin32BoxWarning,
+         {IDOK, IDCANCEL},
+         "",
+         IDCANCEL,
          IDCANCEL},
         {"information", MB_OK | MB_ICONINFORMATION, kWin32BoxInformation, {IDOK}, "", IDOK, IDOK},
         {"a button not of the box", MB_YESNO, kWin32BoxNoIcon, {IDYES, IDNO}, "YN", IDOK, IDNO},

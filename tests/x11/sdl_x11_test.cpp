@@ -7,6 +7,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -68,9 +70,12 @@ int Field(const std::string& text, const std::string& label) {
     return at == std::string::npos ? -99999 : std::atoi(text.c_str() + at + label.size());
 }
 
+const bool kOnX11 = setenv("SDL_VIDEODRIVER", "x11", 1) == 0;
+
 class SdlX11Test : public testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(kOnX11);
         const char* display = std::getenv("DISPLAY");
         ASSERT_TRUE(display && display[0]) << "DISPLAY is not set: these tests need an X server with a window "
                                               "manager (the test command starts Xvfb and openbox)";

@@ -64,10 +64,6 @@ const CodeKey kCodeKeys[] = {
     {"IntlBackslash", VK_OEM_102},
 };
 
-// The keypad's digits and point are navigation keys while Num Lock is off.
-const int kNumpadNavigation[10] = {VK_INSERT, VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,
-                                   VK_CLEAR,  VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR};
-
 bool StartsWith(const char* text, const char* prefix, const char** rest) {
     const size_t n = std::strlen(prefix);
     if (std::strncmp(text, prefix, n) != 0) return false;
@@ -100,8 +96,8 @@ int WebVirtualKey(const char* code, const char* key, bool numLock) {
     if (StartsWith(code, "Key", &rest) && rest[0] >= 'A' && rest[0] <= 'Z' && !rest[1]) return rest[0];
     if (StartsWith(code, "Digit", &rest) && rest[0] >= '0' && rest[0] <= '9' && !rest[1]) return rest[0];
     if (StartsWith(code, "Numpad", &rest) && rest[0] >= '0' && rest[0] <= '9' && !rest[1])
-        return numLock ? VK_NUMPAD0 + (rest[0] - '0') : kNumpadNavigation[rest[0] - '0'];
-    if (std::strcmp(code, "NumpadDecimal") == 0) return numLock ? VK_DECIMAL : VK_DELETE;
+        return Win32KeypadKey(rest[0] - '0', numLock);
+    if (std::strcmp(code, "NumpadDecimal") == 0) return Win32KeypadKey(-1, numLock);
     if (code[0] == 'F') {
         const int n = SmallNumber(code + 1);
         if (n >= 1 && n <= 12) return VK_F1 + (n - 1);
