@@ -37,6 +37,8 @@
 #define VK_OEM_6 0xDD
 #define VK_OEM_7 0xDE
 #define VK_OEM_102 0xE2
+// One notch of the mouse wheel.
+#define WHEEL_DELTA 120
 
 // The keypad's digits and point as Windows gives them: VK_NUMPAD0 to
 // VK_NUMPAD9 and VK_DECIMAL with Num Lock on, the navigation keys printed on
@@ -167,7 +169,6 @@ bool Win32KeyEvent(HWND window, int virtualKey, bool down, unsigned flags, int t
 void Win32MouseMoveEvent(HWND window, int x, int y, unsigned modifiers);
 void Win32MouseButtonEvent(HWND window, Win32Button button, bool down, int x, int y, unsigned modifiers);
 // The wheel turned: delta in Windows' units (WHEEL_DELTA a notch, forward positive).
-#define WHEEL_DELTA 120
 bool Win32MouseWheelEvent(HWND window, int delta, unsigned modifiers);
 // The close box of a window.
 void Win32CloseEvent(HWND window);
