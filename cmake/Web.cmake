@@ -1,7 +1,8 @@
 # The program as a web page (emscripten, WebGL 2): the application's libraries
-# unchanged over platform/win32/web and platform/d3d8/webgl, the D3DX helpers with the
-# browser's image decoders in place of libjpeg-turbo and SDL, and data/ packed
-# beside the module. Builds korvalen.js, .wasm, .data and index.html.
+# unchanged over the Win32 core with its browser driver (platform/win32/web)
+# and platform/d3d8/webgl, the D3DX helpers with the browser's image decoders
+# in place of libjpeg-turbo and SDL, and data/ packed beside the module.
+# Builds korvalen.js, .wasm, .data and index.html.
 include_directories(${CMAKE_SOURCE_DIR})
 add_compile_options(-include ${CMAKE_SOURCE_DIR}/platform/win32/web/charconv_compat.h)
 add_subdirectory(platform/files)
@@ -11,9 +12,11 @@ add_library(korvalen_d3dx STATIC
   platform/d3dx/file_read.cpp platform/d3dx/image.cpp platform/d3dx/matrices.cpp platform/d3dx/mip_chain.cpp
   platform/d3dx/texture_from_file.cpp platform/d3dx/image_browser.cpp)
 target_link_libraries(korvalen_d3dx PUBLIC korvalen_platform_files korvalen_platform_trace)
-add_library(korvalen_platform_web STATIC
-  platform/win32/web/clock.cpp platform/win32/web/cursor.cpp platform/win32/web/keymap.cpp platform/win32/web/message_box.cpp
-  platform/win32/web/messages.cpp platform/win32/web/resources.cpp platform/win32/web/window.cpp)
+# The Win32 core's objects and its browser driver in one library (the two call each other).
+add_subdirectory(platform/win32)
+set(win32_web clock.cpp cursor.cpp driver.cpp events.cpp keymap.cpp message_box.cpp translate.cpp window.cpp)
+list(TRANSFORM win32_web PREPEND platform/win32/web/)
+add_library(korvalen_platform_web STATIC ${win32_web} $<TARGET_OBJECTS:korvalen_platform_win32>)
 target_link_libraries(korvalen_platform_web PUBLIC korvalen_platform_trace)
 add_library(korvalen_platform_webgl STATIC
   platform/d3d8/webgl/device.cpp platform/d3d8/webgl/direct3d.cpp platform/d3d8/webgl/program.cpp platform/d3d8/webgl/resources.cpp

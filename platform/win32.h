@@ -1,7 +1,8 @@
 // Win32-shaped window, message, cursor, message-box and clock interface.
 // Names, types and values as Windows defines them (ANSI forms); only what the
-// program calls is declared. Implemented over SDL2 in platform/win32/sdl/; on Windows
-// it is the system's own <windows.h> and <mmsystem.h>.
+// program calls is declared. Implemented by the Win32 core in platform/win32/
+// with its drivers (SDL2, the browser); on Windows it is the system's own
+// <windows.h> and <mmsystem.h>.
 #pragma once
 
 #ifdef _WIN32

@@ -1,6 +1,6 @@
-# Tests of the Win32-shaped layer over SDL2: resources without video (unit),
-# translation and synchronous messages on SDL's offscreen driver with pushed
-# events (window), and boxes, cursor and placement on a real X display (x11).
+# Tests of the Win32 core's SDL driver: icon 101's pictures without video
+# (unit), SDL events to messages and SDL windows on SDL's offscreen driver with
+# pushed events (window), and boxes, cursor and placement on a real X display (x11).
 
 # Icon 101 regenerates to the committed include.
 add_executable(sdl_icon_generator ${CMAKE_SOURCE_DIR}/tools/make_icon.cpp)
@@ -15,15 +15,22 @@ add_executable(sdl_unit_test ${CMAKE_CURRENT_SOURCE_DIR}/unit/sdl_resources_test
 target_link_libraries(sdl_unit_test PRIVATE korvalen_platform_sdl GTest::gtest_main)
 gtest_discover_tests(sdl_unit_test TEST_PREFIX sdl.)
 
+# SDL's D-Bus connection is reported by LeakSanitizer (tests/lsan.supp). One
+# variable only: gtest_discover_tests passes a list's first element alone, so
+# the tests choose their video driver themselves.
+set(sdl_lsan "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+
 # No X server for these: offscreen video, and no display for message boxes.
-add_executable(sdl_window_test ${CMAKE_CURRENT_SOURCE_DIR}/window/sdl_messages_test.cpp)
+add_executable(sdl_window_test ${CMAKE_CURRENT_SOURCE_DIR}/window/sdl_messages_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/window/message_log.cpp)
 target_link_libraries(sdl_window_test PRIVATE korvalen_platform_sdl GTest::gtest_main)
 gtest_discover_tests(sdl_window_test TEST_PREFIX sdl.
-  PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY=")
+  PROPERTIES ENVIRONMENT "${sdl_lsan}")
 
 # On the X display the test command provides (DISPLAY); they fail without one.
 # The pointer and the focus are the display's, so the cases take turns.
-add_executable(sdl_x11_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/sdl_x11_test.cpp)
+add_executable(sdl_x11_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/sdl_x11_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/window/message_log.cpp)
 target_link_libraries(sdl_x11_test PRIVATE korvalen_platform_sdl GTest::gtest_main)
 gtest_discover_tests(sdl_x11_test TEST_PREFIX sdl.x11.
-  PROPERTIES LABELS x11 ENVIRONMENT "SDL_VIDEODRIVER=x11" RESOURCE_LOCK x11_pointer_and_focus TIMEOUT 30)
+  PROPERTIES LABELS x11 ENVIRONMENT "${sdl_lsan}" RESOURCE_LOCK x11_pointer_and_focus TIMEOUT 30)

@@ -7,6 +7,7 @@ target_link_libraries(web_reference_frame PRIVATE
 
 # The browser platform's pure pieces, built natively (OpenGL ES 3 headers only).
 add_executable(web_unit_test ${CMAKE_CURRENT_LIST_DIR}/unit/web_translate_test.cpp
-  ${CMAKE_SOURCE_DIR}/platform/win32/web/keymap.cpp ${CMAKE_SOURCE_DIR}/platform/d3d8/webgl/translate.cpp)
+  ${CMAKE_SOURCE_DIR}/platform/win32/web/keymap.cpp ${CMAKE_SOURCE_DIR}/platform/win32/web/translate.cpp
+  ${CMAKE_SOURCE_DIR}/platform/d3d8/webgl/translate.cpp)
 target_link_libraries(web_unit_test PRIVATE korvalen_platform_d3d8 korvalen_platform_trace GTest::gtest_main)
 gtest_discover_tests(web_unit_test TEST_PREFIX web.)

@@ -1,5 +1,5 @@
-// The program's module, icon and cursor resources, which need no video:
-// icon 101's two images decode to an emblem on a transparent ground.
+// Icon 101's pictures in the SDL driver, which need no video: its two images
+// decode to an emblem on a transparent ground. (The handles are the core's.)
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,31 +9,6 @@
 #include "platform/win32.h"
 
 namespace {
-
-TEST(SdlResources, ModuleHandleIsTheProgramsOwn) {
-    HMODULE module = GetModuleHandleA(nullptr);
-    EXPECT_NE(module, nullptr);
-    EXPECT_EQ(GetModuleHandleA(nullptr), module) << "expected the same handle on every call";
-    EXPECT_EQ(GetModuleHandleA("user32.dll"), nullptr) << "expected no other module loaded";
-}
-
-TEST(SdlResources, IconLookups) {
-    HINSTANCE program = GetModuleHandleA(nullptr);
-    HICON icon = LoadIconA(program, MAKEINTRESOURCEA(101));
-    ASSERT_NE(icon, nullptr) << "expected icon resource 101";
-    EXPECT_EQ(LoadIconA(program, MAKEINTRESOURCEA(101)), icon);
-    EXPECT_EQ(LoadIconA(program, MAKEINTRESOURCEA(32517)), nullptr)  // IDI_WINLOGO
-        << "the program has no icon 32517";
-    EXPECT_EQ(LoadIconA(program, MAKEINTRESOURCEA(102)), nullptr);
-    EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(101)), nullptr) << "101 is the program's, not the system's";
-    EXPECT_EQ(LoadIconA(program, "ICON101"), nullptr) << "the icon has a number, no name";
-}
-
-TEST(SdlResources, ArrowCursorIsTheSystems) {
-    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
-    EXPECT_NE(arrow, nullptr);
-    EXPECT_EQ(LoadCursorA(GetModuleHandleA(nullptr), IDC_ARROW), nullptr) << "the program has no cursors";
-}
 
 // The icon group holds a 32 x 32 and a 16 x 16 image of at most 16 colours:
 // transparent corners, an opaque emblem filling the middle, the same

@@ -1,5 +1,7 @@
 // The browser platform's pure pieces, built natively: KeyboardEvent.code and
-// .key to virtual-key codes (layouts, the keypad, extended keys), and the
+// .key to virtual-key codes (layouts, the keypad, extended keys), the browser
+// driver's key, button and wheel events as the Win32 core's event arguments
+// (the core's rules for them are tests/window/win32_core_test.cpp's), and the
 // WebGL backend's normals and wireframe edges (vertex formats and clip space
 // are platform/d3d8/d3d8_math.h's, tested through the OpenGL backend).
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32/web/web_keymap.h"
+#include "platform/win32/web/web_translate.h"
 #include "platform/d3d8/webgl/webgl_private.h"
 
 namespace {
@@ -65,6 +68,73 @@ TEST(WebKeymap, ExtendedKeysAreThoseWindowsMarks) {
     for (const char* code : {"ControlLeft", "AltLeft", "ShiftRight", "Numpad8", "KeyA", "F4", "Enter"})
         EXPECT_FALSE(WebIsExtendedKey(code)) << code;
     EXPECT_FALSE(WebIsExtendedKey(nullptr));
+}
+
+struct KeyEventCase {
+    const char* what;
+    const char* code;
+    const char* key;
+    bool shift, control, alt, repeat;
+    int vk;
+    unsigned flags;
+    int typed;
+};
+
+TEST(WebEvents, KeyEventsGiveTheCoresKeyFlagsAndTypedCharacter) {
+    const KeyEventCase cases[] = {
+        {"letter", "KeyQ", "q", false, false, false, false, 'Q', 0, 'q'},
+        {"shifted", "KeyQ", "Q", true, false, false, false, 'Q', kWin32Shift, 'Q'},
+        {"AZERTY's A", "KeyQ", "a", false, false, false, false, 'A', 0, 'a'},
+        {"Ctrl+L", "KeyL", "l", false, true, false, false, 'L', kWin32Control, 'l'},
+        {"Alt+X, repeated", "KeyX", "x", false, false, true, true, 'X', kWin32Alt | kWin32Repeat, 'x'},
+        {"AltGr+Q (Ctrl and Alt)", "KeyQ", "@", false, true, true, false, 'Q', kWin32Control | kWin32Alt, '@'},
+        {"digit", "Digit1", "1", false, false, false, false, '1', 0, '1'},
+        {"French digit row", "Digit1", "&", false, false, false, false, '1', 0, '&'},
+        {"punctuation", "Slash", "-", false, false, false, false, 0xBF, 0, '-'},
+        {"arrow", "ArrowUp", "ArrowUp", false, false, false, false, VK_UP, kWin32Extended, 0},
+        {"right Ctrl", "ControlRight", "Control", false, true, false, false, VK_CONTROL, kWin32Control | kWin32Extended,
+         0},
+        {"Enter types by the core's rule", "Enter", "Enter", false, false, false, false, VK_RETURN, 0, 0},
+        {"keypad digit with Num Lock", "Numpad4", "4", false, false, false, false, 0x64, 0, '4'},
+        {"keypad digit without", "Numpad4", "ArrowLeft", false, false, false, false, VK_LEFT, 0, 0},
+        {"keypad point with Num Lock, comma layout", "NumpadDecimal", ",", false, false, false, false, 0x6E, 0, ','},
+        {"not ASCII", "KeyE", "\xC3\xA9", false, false, false, false, 'E', 0, 0},
+        {"no key text", "KeyA", nullptr, false, false, false, false, 'A', 0, 0},
+    };
+    for (const KeyEventCase& c : cases) {
+        WebKey key = {};
+        ASSERT_TRUE(WebTranslateKey(c.code, c.key, c.shift, c.control, c.alt, c.repeat, &key)) << c.what;
+        EXPECT_EQ(key.virtualKey, c.vk) << c.what;
+        EXPECT_EQ(key.flags, c.flags) << c.what;
+        EXPECT_EQ(key.typed, c.typed) << c.what;
+    }
+    WebKey key = {};
+    EXPECT_FALSE(WebTranslateKey("Lang1", "HangulMode", false, false, false, false, &key)) << "no virtual-key code";
+    EXPECT_FALSE(WebTranslateKey(nullptr, "a", false, false, false, false, &key));
+}
+
+TEST(WebEvents, ButtonsWheelAndModifiers) {
+    const struct {
+        int button;
+        bool known;
+        Win32Button expected;
+    } buttons[] = {{0, true, kWin32ButtonLeft},  {1, true, kWin32ButtonMiddle}, {2, true, kWin32ButtonRight},
+                   {3, false, kWin32ButtonLeft}, {4, false, kWin32ButtonLeft},  {-1, false, kWin32ButtonLeft}};
+    for (const auto& b : buttons) {
+        Win32Button got = kWin32ButtonLeft;
+        EXPECT_EQ(WebButton(b.button, &got), b.known) << "button " << b.button;
+        if (b.known) {
+            EXPECT_EQ(got, b.expected) << "button " << b.button;
+        }
+    }
+    // The browser's positive deltas point down; Windows' forward is positive, a notch an event.
+    EXPECT_EQ(WebWheelDelta(-3.0), WHEEL_DELTA);
+    EXPECT_EQ(WebWheelDelta(-0.01), WHEEL_DELTA);
+    EXPECT_EQ(WebWheelDelta(100.0), -WHEEL_DELTA);
+    EXPECT_EQ(WebWheelDelta(0.0), 0);
+    EXPECT_EQ(WebModifiers(true, false, false), (unsigned)kWin32Shift);
+    EXPECT_EQ(WebModifiers(false, true, true), (unsigned)(kWin32Control | kWin32Alt));
+    EXPECT_EQ(WebModifiers(false, false, false), 0u);
 }
 
 TEST(WebglTranslate, TriangleEdgesDrawEveryTriangleOfListsStripsAndFans) {

@@ -7,6 +7,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,29 +17,9 @@
 
 #include "platform/win32/sdl/sdl_backend.h"
 #include "platform/win32.h"
+#include "tests/window/message_log.h"
 
 namespace {
-
-struct Logged {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-std::vector<Logged> g_log;
-
-LRESULT CALLBACK ProgramLikeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    g_log.push_back({message, wParam, lParam});
-    switch (message) {
-    case WM_SIZE:
-    case WM_ACTIVATE:
-    case WM_CLOSE:
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-        return 0;
-    default:
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-}
 
 std::string RunCommand(const std::string& command) {
     std::string out;
@@ -88,9 +70,12 @@ int Field(const std::string& text, const std::string& label) {
     return at == std::string::npos ? -99999 : std::atoi(text.c_str() + at + label.size());
 }
 
+const bool kOnX11 = setenv("SDL_VIDEODRIVER", "x11", 1) == 0;
+
 class SdlX11Test : public testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(kOnX11);
         const char* display = std::getenv("DISPLAY");
         ASSERT_TRUE(display && display[0]) << "DISPLAY is not set: these tests need an X server with a window "
                                               "manager (the test command starts Xvfb and openbox)";

@@ -1,4 +1,4 @@
-// The mouse cursor: ShowCursor's display count, and the position in screen
+// The pointer for the core: SDL's cursor switch, and the position in screen
 // coordinates from SDL's mouse state or X's pointer, moved by warping. No
 // cursor shapes beyond SDL's default arrow.
 #include "platform/win32/sdl/sdl_private.h"
@@ -9,8 +9,6 @@
 
 namespace {
 
-int g_cursorCount = 0;  // Windows' display count: shown while >= 0
-POINT g_lastCursor = {0, 0};
 // Set once a driver refuses to warp (offscreen has no pointer at all): from
 // then on the pointer is ours alone, held where SetCursorPos put it.
 bool g_virtualPointer = false;
@@ -21,10 +19,8 @@ bool g_virtualPointer = false;
 // button keeps sending motion), so a point on the edge is asked of X.
 bool PointerInsideOurWindow(POINT* point) {
     SDL_Window* focus = SDL_GetMouseFocus();
-    if (!focus) return false;
-    bool ours = false;
-    for (const SdlWindowRecord& w : g_sdlWindows) ours |= w.hwnd && w.window == focus && !w.minimized;
-    if (!ours) return false;
+    const Win32Window* rec = focus ? SdlRecordOf(focus) : nullptr;
+    if (!rec || rec->minimized) return false;
     int x = 0, y = 0, width = 0, height = 0, left = 0, top = 0;
     SDL_GetMouseState(&x, &y);
     SDL_GetWindowSize(focus, &width, &height);
@@ -65,25 +61,15 @@ bool QueryPointerOfX(POINT* point) {
 
 }  // namespace
 
-void SdlNoteCursor(int x, int y) {
-    g_lastCursor.x = x;
-    g_lastCursor.y = y;
+void SdlShowCursor(bool shown) {
+    if (SdlVideoInit()) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
-POINT SdlLastCursor() { return g_lastCursor; }
-
-int WINAPI ShowCursor(BOOL show) {
-    g_cursorCount += show ? 1 : -1;
-    // SDL's switch is not a counter: set it from ours on every call.
-    if (SdlVideoInit()) SDL_ShowCursor(g_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
-    return g_cursorCount;
-}
-
-BOOL WINAPI GetCursorPos(POINT* point) {
-    if (!point || !SdlVideoInit()) return FALSE;
+bool SdlGetCursorPos(POINT* point) {
+    if (!SdlVideoInit()) return false;
     if (g_virtualPointer) {
-        *point = g_lastCursor;
-        return TRUE;
+        *point = Win32LastCursor();
+        return true;
     }
     // SDL learns of motion and of our warps from the events: pump first.
     SDL_PumpEvents();
@@ -93,29 +79,19 @@ BOOL WINAPI GetCursorPos(POINT* point) {
         point->x = x;
         point->y = y;
     }
-    g_lastCursor = *point;
-    return TRUE;
+    return true;
 }
 
-BOOL WINAPI SetCursorPos(int x, int y) {
-    if (!SdlVideoInit()) return FALSE;
-    if (g_virtualPointer) {
-        g_lastCursor.x = x;
-        g_lastCursor.y = y;
-        return TRUE;
-    }
+bool SdlSetCursorPos(int x, int y) {
+    if (!SdlVideoInit()) return false;
+    if (g_virtualPointer) return true;
     // Already there (the pointer is still where the last warp put it): no
     // warp, and no X round trip. Motion not yet pumped is kept, not undone.
     POINT now;
-    if (PointerInsideOurWindow(&now) && now.x == x && now.y == y) {
-        g_lastCursor = now;
-        return TRUE;
-    }
+    if (PointerInsideOurWindow(&now) && now.x == x && now.y == y) return true;
     if (SDL_WarpMouseGlobal(x, y) != 0) {
         TraceUnhandled(kTraceSdl, "SDL_WarpMouseGlobal unsupported by the video driver: virtual pointer", 0);
         g_virtualPointer = true;
     }
-    g_lastCursor.x = x;
-    g_lastCursor.y = y;
-    return TRUE;
+    return true;
 }

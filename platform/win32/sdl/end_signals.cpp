@@ -93,7 +93,7 @@ void SdlEndForSignal() {
     // As the program ends after a close: exit code 0, and the windows left and
     // the display connection go with the process, as they do at a normal end.
     Trace(kTraceSdl, "ended by a signal");
-    for (SdlWindowRecord& w : g_sdlWindows)
-        if (w.hwnd) DestroyWindow(w.hwnd);
+    while (HWND hwnd = Win32MainWindow())
+        if (!DestroyWindow(hwnd)) break;
     std::exit(0);
 }

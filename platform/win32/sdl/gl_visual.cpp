@@ -1,7 +1,7 @@
 // The OpenGL framebuffer of a window with exactly the bits a device asks for:
 // on X11 a TrueColor GLX visual is chosen by its exact colour, alpha, depth,
-// stencil and sample counts, and the window re-created on it under the same
-// handle, in the shown one's place without a message of its own.
+// stencil and sample counts, and the SDL window re-created on it under the
+// core's record of the same handle, in the shown one's place without a message.
 #include <cstdio>
 #include <cstring>
 
@@ -118,10 +118,10 @@ unsigned long SdlExactGlVisual(SDL_Window* window, const SdlGlBits& want) {
 }
 
 bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& want) {
-    SdlWindowRecord* rec = SdlFindWindow(hwnd);
-    if (!rec || !rec->window) return false;
+    Win32Window* rec = Win32FindWindow(hwnd);
+    if (!rec) return false;
     VisualID current = 0;
-    VisualID visual = ExactVisualFor(rec->window, want, &current);
+    VisualID visual = ExactVisualFor(SdlWindowOf(rec), want, &current);
     if (!visual) return false;
     if (current == visual) return true;
     // A minimised window stays with the window manager that holds it.
@@ -129,12 +129,12 @@ bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& want) {
     bool shown = rec->visible;
     // What SDL has already queued for the old window becomes the program's
     // messages now: from the swap on, its events no longer reach the handle.
-    if (shown) SdlTranslateEvents();
+    if (shown) SdlPollEvents();
 
     // A new SDL window on that visual takes the old one's place in the record,
     // with its title, size, position, style, icon, grabs and full-screen state;
     // a shown one is shown in its place before the old one goes.
-    SDL_Window* old = rec->window;
+    SDL_Window* old = SdlWindowOf(rec);
     int w = 0, h = 0;
     SDL_GetWindowSize(old, &w, &h);
     Uint32 flags = SDL_GetWindowFlags(old);
@@ -148,7 +148,7 @@ bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& want) {
     Window own = 0, focus = 0;
     int revert = RevertToNone;
     Display* display = shown ? FindInputFocus(old, &own, &focus, &revert) : nullptr;
-    bool focused = shown && (g_sdlActive == hwnd || SDL_GetKeyboardFocus() == old || (display && focus == own));
+    bool focused = shown && (Win32ActiveWindow() == hwnd || SDL_GetKeyboardFocus() == old || (display && focus == own));
     char id[32];
     std::snprintf(id, sizeof id, "0x%lx", (unsigned long)visual);
     SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id);
@@ -161,8 +161,9 @@ bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& want) {
     }
     // The window manager is told the same largest size as for the first window.
     SDL_SetWindowMaximumSize(window, kSdlLargestClient, kSdlLargestClient);
-    const SdlWindowClass& wc = g_sdlClasses[rec->classIndex];
-    SdlApplyClassIcon(window, wc.iconSmall, wc.icon);
+    HICON iconSmall = nullptr, icon = nullptr;
+    Win32ClassIcons(rec, &iconSmall, &icon);
+    SdlApplyIcon(window, iconSmall, icon);
     SDL_SetWindowMouseGrab(window, SDL_GetWindowMouseGrab(old));
     SDL_SetWindowKeyboardGrab(window, SDL_GetWindowKeyboardGrab(old));
     if (const SDL_Rect* clip = SDL_GetWindowMouseRect(old)) SDL_SetWindowMouseRect(window, clip);
@@ -172,15 +173,14 @@ bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& want) {
         if (SDL_GetWindowDisplayMode(old, &mode) == 0) SDL_SetWindowDisplayMode(window, &mode);
         SDL_SetWindowFullscreen(window, fullScreen);
     }
-    rec->window = window;
-    rec->windowId = SDL_GetWindowID(window);
+    rec->native = reinterpret_cast<Win32NativeWindow*>(window);
     if (shown) {
         // The handle keeps its activation: the new window takes the input
         // focus where the old one had it, and is not activated otherwise.
         SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, focused ? "0" : "1");
         SDL_ShowWindow(window);
         SDL_ResetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN);
-        if (!fullScreen && SdlStyleDecorated((DWORD)rec->style)) SdlPlaceClientAfterShow(window, x, y);
+        if (!fullScreen && Win32StyleDecorated((DWORD)rec->style)) SdlPlaceClientAfterShow(window, x, y);
         if (focused) {
             SDL_RaiseWindow(window);
             SDL_SetWindowInputFocus(window);

@@ -1,6 +1,7 @@
 // SDL keys to Windows virtual-key codes: by the key's symbol where it has one
 // of ours (letters and digits follow the layout, as on Windows), otherwise by
-// its position (scancode), so non-Latin layouts still give 'A'..'Z' and '0'..'9'.
+// its position (scancode), so non-Latin layouts still give 'A'..'Z' and '0'..'9';
+// and the flags and characters the core wants with them.
 #include "platform/win32/sdl/sdl_private.h"
 
 namespace {
@@ -11,6 +12,7 @@ int VirtualKeyFromSymbol(SDL_Keycode sym, Uint16 mod) {
     if (sym >= SDLK_F1 && sym <= SDLK_F12) return VK_F1 + (sym - SDLK_F1);
     if (sym >= SDLK_F13 && sym <= SDLK_F24) return VK_F13 + (sym - SDLK_F13);
     bool numLock = (mod & KMOD_NUM) != 0;
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return Win32KeypadKey(1 + (sym - SDLK_KP_1), numLock);
     switch (sym) {
     case SDLK_BACKSPACE:
         return VK_BACK;
@@ -77,29 +79,10 @@ int VirtualKeyFromSymbol(SDL_Keycode sym, Uint16 mod) {
         return VK_SUBTRACT;
     case SDLK_KP_DIVIDE:
         return VK_DIVIDE;
-    // The keypad's digits are navigation keys while Num Lock is off.
     case SDLK_KP_0:
-        return numLock ? VK_NUMPAD0 : VK_INSERT;
-    case SDLK_KP_1:
-        return numLock ? VK_NUMPAD0 + 1 : VK_END;
-    case SDLK_KP_2:
-        return numLock ? VK_NUMPAD0 + 2 : VK_DOWN;
-    case SDLK_KP_3:
-        return numLock ? VK_NUMPAD0 + 3 : VK_NEXT;
-    case SDLK_KP_4:
-        return numLock ? VK_NUMPAD0 + 4 : VK_LEFT;
-    case SDLK_KP_5:
-        return numLock ? VK_NUMPAD0 + 5 : 0x0C;  // VK_CLEAR
-    case SDLK_KP_6:
-        return numLock ? VK_NUMPAD0 + 6 : VK_RIGHT;
-    case SDLK_KP_7:
-        return numLock ? VK_NUMPAD0 + 7 : VK_HOME;
-    case SDLK_KP_8:
-        return numLock ? VK_NUMPAD0 + 8 : VK_UP;
-    case SDLK_KP_9:
-        return numLock ? VK_NUMPAD0 + 9 : VK_PRIOR;
+        return Win32KeypadKey(0, numLock);
     case SDLK_KP_PERIOD:
-        return numLock ? VK_DECIMAL : VK_DELETE;
+        return Win32KeypadKey(-1, numLock);
     default:
         return 0;
     }
@@ -175,4 +158,19 @@ bool SdlIsExtendedKey(SDL_Keycode sym, SDL_Scancode scancode) {
     default:
         return false;
     }
+}
+
+int SdlTypedChar(int virtualKey, Uint16 mod) {
+    if (virtualKey >= 'A' && virtualKey <= 'Z') {
+        bool upper = ((mod & KMOD_SHIFT) != 0) != ((mod & KMOD_CAPS) != 0);
+        return upper ? virtualKey : virtualKey - 'A' + 'a';
+    }
+    // Shifted digits depend on the layout.
+    if (virtualKey >= '0' && virtualKey <= '9') return (mod & KMOD_SHIFT) ? 0 : virtualKey;
+    return virtualKey == VK_SPACE ? ' ' : 0;
+}
+
+unsigned SdlModifiers(Uint16 mod) {
+    return ((mod & KMOD_SHIFT) ? kWin32Shift : 0) | ((mod & KMOD_CTRL) ? kWin32Control : 0) |
+           ((mod & KMOD_ALT) ? kWin32Alt : 0);
 }

@@ -1,5 +1,5 @@
-// The icon groups of our resources and their decoding to ARGB pixels; private
-// to platform/sdl and its tests.
+// The pictures of the program's icons and their decoding to ARGB pixels;
+// private to the SDL driver and its tests.
 #pragma once
 
 #include <SDL.h>

@@ -1,5 +1,5 @@
-// The clocks: the high-resolution counter and the millisecond clock over the
-// page's performance.now(). The page's ?clock=frozen stops both (the tests use
+// The clocks for the core, over the page's performance.now(): microsecond
+// ticks and milliseconds. The page's ?clock=frozen stops both (the tests use
 // it to hold the spin and the camera still between frames).
 #include <emscripten.h>
 
@@ -20,19 +20,8 @@ double Milliseconds() { return ClockFrozen() ? 0.0 : emscripten_get_now(); }
 
 }  // namespace
 
-BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
-    if (!frequency) return FALSE;
-    frequency->QuadPart = kTicksPerSecond;
-    return TRUE;
-}
+LONGLONG WebCounterFrequency() { return kTicksPerSecond; }
 
-BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
-    if (!count) return FALSE;
-    count->QuadPart = (LONGLONG)(Milliseconds() * 1000.0);
-    return TRUE;
-}
+LONGLONG WebCounter() { return (LONGLONG)(Milliseconds() * 1000.0); }
 
-DWORD WINAPI timeGetTime(void) {
-    // Milliseconds since the page started, wrapping at 2^32 as on Windows.
-    return (DWORD)(unsigned long long)Milliseconds();
-}
+uint64_t WebMilliseconds() { return (uint64_t)Milliseconds(); }

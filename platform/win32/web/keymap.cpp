@@ -5,25 +5,9 @@
 
 #include <cstring>
 
-#include "platform/win32.h"
+#include "platform/win32/driver.h"
 
 namespace {
-
-// Windows' values for keys the program never names, so win32.h leaves them out.
-const int kVkClear = 0x0C;
-const int kVkSnapshot = 0x2C;
-const int kVkLWin = 0x5B;
-const int kVkRWin = 0x5C;
-const int kVkApps = 0x5D;
-const int kVkNumpad0 = 0x60;
-const int kVkMultiply = 0x6A;
-const int kVkAdd = 0x6B;
-const int kVkSubtract = 0x6D;
-const int kVkDecimal = 0x6E;
-const int kVkDivide = 0x6F;
-const int kVkF13 = 0x7C;
-const int kVkNumLock = 0x90;
-const int kVkScroll = 0x91;
 
 struct CodeKey {
     const char* code;
@@ -54,35 +38,31 @@ const CodeKey kCodeKeys[] = {
     {"ArrowUp", VK_UP},
     {"ArrowRight", VK_RIGHT},
     {"ArrowDown", VK_DOWN},
-    {"PrintScreen", kVkSnapshot},
+    {"PrintScreen", VK_SNAPSHOT},
     {"Insert", VK_INSERT},
     {"Delete", VK_DELETE},
-    {"MetaLeft", kVkLWin},
-    {"MetaRight", kVkRWin},
-    {"ContextMenu", kVkApps},
-    {"NumLock", kVkNumLock},
-    {"ScrollLock", kVkScroll},
-    {"NumpadMultiply", kVkMultiply},
-    {"NumpadAdd", kVkAdd},
-    {"NumpadSubtract", kVkSubtract},
-    {"NumpadDivide", kVkDivide},
-    {"Semicolon", 0xBA},
-    {"Equal", 0xBB},
-    {"Comma", 0xBC},
-    {"Minus", 0xBD},
-    {"Period", 0xBE},
-    {"Slash", 0xBF},
-    {"Backquote", 0xC0},
-    {"BracketLeft", 0xDB},
-    {"Backslash", 0xDC},
-    {"BracketRight", 0xDD},
-    {"Quote", 0xDE},
-    {"IntlBackslash", 0xE2},
+    {"MetaLeft", VK_LWIN},
+    {"MetaRight", VK_RWIN},
+    {"ContextMenu", VK_APPS},
+    {"NumLock", VK_NUMLOCK},
+    {"ScrollLock", VK_SCROLL},
+    {"NumpadMultiply", VK_MULTIPLY},
+    {"NumpadAdd", VK_ADD},
+    {"NumpadSubtract", VK_SUBTRACT},
+    {"NumpadDivide", VK_DIVIDE},
+    {"Semicolon", VK_OEM_1},
+    {"Equal", VK_OEM_PLUS},
+    {"Comma", VK_OEM_COMMA},
+    {"Minus", VK_OEM_MINUS},
+    {"Period", VK_OEM_PERIOD},
+    {"Slash", VK_OEM_2},
+    {"Backquote", VK_OEM_3},
+    {"BracketLeft", VK_OEM_4},
+    {"Backslash", VK_OEM_5},
+    {"BracketRight", VK_OEM_6},
+    {"Quote", VK_OEM_7},
+    {"IntlBackslash", VK_OEM_102},
 };
-
-// The keypad's digits and point are navigation keys while Num Lock is off.
-const int kNumpadNavigation[10] = {VK_INSERT, VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,
-                                   kVkClear,  VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR};
 
 bool StartsWith(const char* text, const char* prefix, const char** rest) {
     const size_t n = std::strlen(prefix);
@@ -116,12 +96,12 @@ int WebVirtualKey(const char* code, const char* key, bool numLock) {
     if (StartsWith(code, "Key", &rest) && rest[0] >= 'A' && rest[0] <= 'Z' && !rest[1]) return rest[0];
     if (StartsWith(code, "Digit", &rest) && rest[0] >= '0' && rest[0] <= '9' && !rest[1]) return rest[0];
     if (StartsWith(code, "Numpad", &rest) && rest[0] >= '0' && rest[0] <= '9' && !rest[1])
-        return numLock ? kVkNumpad0 + (rest[0] - '0') : kNumpadNavigation[rest[0] - '0'];
-    if (std::strcmp(code, "NumpadDecimal") == 0) return numLock ? kVkDecimal : VK_DELETE;
+        return Win32KeypadKey(rest[0] - '0', numLock);
+    if (std::strcmp(code, "NumpadDecimal") == 0) return Win32KeypadKey(-1, numLock);
     if (code[0] == 'F') {
         const int n = SmallNumber(code + 1);
         if (n >= 1 && n <= 12) return VK_F1 + (n - 1);
-        if (n >= 13 && n <= 24) return kVkF13 + (n - 13);
+        if (n >= 13 && n <= 24) return VK_F13 + (n - 13);
     }
     for (const CodeKey& entry : kCodeKeys)
         if (std::strcmp(code, entry.code) == 0) return entry.vk;

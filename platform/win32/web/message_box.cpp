@@ -1,20 +1,20 @@
-// MessageBoxA as a modal dialog in the page: caption, text and icon, the
-// buttons of the box type with the first as default, Return choosing the
-// focused button and Escape the cancel one where the type has one (Y and N
-// answer a Yes/No box, as its mnemonics do on Windows). The program waits
-// in the call, suspended by Asyncify, until the dialog is answered.
+// The core's message box as a modal dialog in the page: caption, text and
+// icon, the buttons with the first as default, Return choosing the focused
+// button, Escape the last one, and a button's mnemonic letter (Y and N of a
+// Yes/No box, as on Windows) answering with it. The program waits in the
+// call, suspended by Asyncify, until the dialog is answered.
 #include <emscripten.h>
 
-#include "platform/trace.h"
+#include <cstdio>
+
 #include "platform/win32/web/web_private.h"
 
 namespace {
 
-// Returns the chosen button's id. buttons: "label:id" pairs joined by '|';
-// cancelId: the id Escape gives, 0 for none.
+// Returns the chosen button's id. buttons: "label:id:mnemonic" joined by '|',
+// the first the default, the last what Escape gives.
 // clang-format off
-EM_ASYNC_JS(int, ShowDialog, (const char* text, const char* caption, const char* icon, const char* buttons,
-                              int cancelId), {
+EM_ASYNC_JS(int, ShowDialog, (const char* text, const char* caption, const char* icon, const char* buttons), {
     var dialog = document.createElement('dialog');
     dialog.className = 'korvalen-box';
     dialog.setAttribute('aria-label', UTF8ToString(caption));
@@ -32,8 +32,7 @@ EM_ASYNC_JS(int, ShowDialog, (const char* text, const char* caption, const char*
     }
     var message = document.createElement('div');
     message.className = 'korvalen-box-text';
-    // Windows' CR LF line ends become the page's line ends.
-    message.textContent = UTF8ToString(text).split(String.fromCharCode(13, 10)).join(String.fromCharCode(10));
+    message.textContent = UTF8ToString(text);
     body.appendChild(message);
     var row = document.createElement('div');
     row.className = 'korvalen-box-buttons';
@@ -47,6 +46,7 @@ EM_ASYNC_JS(int, ShowDialog, (const char* text, const char* caption, const char*
             resolve(id);
         }
         var first = null;
+        var escapeId = 0;
         var mnemonics = {};
         UTF8ToString(buttons).split('|').forEach(function(pair) {
             var parts = pair.split(':');
@@ -56,15 +56,16 @@ EM_ASYNC_JS(int, ShowDialog, (const char* text, const char* caption, const char*
             button.dataset.id = parts[1];
             button.addEventListener('click', function() { finish(Number(parts[1])); });
             row.appendChild(button);
-            mnemonics[parts[0][0].toLowerCase()] = Number(parts[1]);
+            if (parts[2]) mnemonics[parts[2].toLowerCase()] = Number(parts[1]);
+            escapeId = Number(parts[1]);
             if (!first) first = button;
         });
         dialog.addEventListener('cancel', function(e) {
             e.preventDefault();
-            if (cancelId) finish(cancelId);
+            finish(escapeId);
         });
         dialog.addEventListener('keydown', function(e) {
-            var id = cancelId ? 0 : mnemonics[e.key.toLowerCase()];
+            var id = mnemonics[e.key.toLowerCase()];
             if (id && !e.ctrlKey && !e.altKey) {
                 e.preventDefault();
                 finish(id);
@@ -77,51 +78,35 @@ EM_ASYNC_JS(int, ShowDialog, (const char* text, const char* caption, const char*
 });
 // clang-format on
 
-const char* IconName(UINT type) {
-    switch (type & MB_ICONMASK) {
-    case 0:
-        return "";
-    case MB_ICONERROR:
+const char* IconName(Win32BoxIcon icon) {
+    switch (icon) {
+    case kWin32BoxError:
         return "error";
-    case MB_ICONEXCLAMATION:
+    case kWin32BoxWarning:
         return "warning";
-    case MB_ICONINFORMATION:
+    case kWin32BoxInformation:
         return "information";
-    case MB_ICONQUESTION:
+    case kWin32BoxQuestion:
         return "question";
     default:
-        Trace(kTraceWeb, "MessageBoxA: icon 0x%x not supported", (unsigned)(type & MB_ICONMASK));
         return "";
     }
 }
 
 }  // namespace
 
-int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    (void)owner;  // the dialog is modal to the whole page
-    const char* buttons = nullptr;
-    int cancelId = 0;
-    switch (type & MB_TYPEMASK) {
-    case MB_OK:
-        buttons = "OK:1";
-        cancelId = IDOK;
-        break;
-    case MB_OKCANCEL:
-        buttons = "OK:1|Cancel:2";
-        cancelId = IDCANCEL;
-        break;
-    case MB_YESNO:
-        buttons = "Yes:6|No:7";
-        break;
-    default:
-        Trace(kTraceWeb, "MessageBoxA: type 0x%x not supported", (unsigned)(type & MB_TYPEMASK));
-        return 0;
+int WebMessageBox(HWND, const Win32Box& box) {
+    // The dialog is modal to the whole page, whatever its owner.
+    char buttons[96] = "";
+    for (int i = 0, used = 0; i < box.count && used < (int)sizeof buttons; ++i) {
+        const Win32BoxButton& b = box.buttons[i];
+        const char mnemonic[2] = {b.mnemonic, 0};
+        used +=
+            std::snprintf(buttons + used, sizeof buttons - used, "%s%s:%d:%s", i ? "|" : "", b.label, b.id, mnemonic);
     }
-    // A null caption is Windows' "Error".
     const bool wasModal = g_webModal;
     g_webModal = true;
-    const int id = ShowDialog(text ? text : "", caption ? caption : "Error", IconName(type), buttons, cancelId);
+    const int id = ShowDialog(box.text, box.caption, IconName(box.icon), buttons);
     g_webModal = wasModal;
-    if (g_webWindow.hwnd && g_webWindow.visible) SetFocus(g_webWindow.hwnd);
     return id;
 }
