@@ -108,8 +108,10 @@ FILE* OpenReadFile(const char* path) {
     FILE* file = OpenRegularFile(path);
 #if defined(__linux__)
     // Only where nothing at all stands under the name: a directory, a FIFO or an
-    // unreadable file in the working directory still wins, and fails.
-    if (!file && errno == ENOENT && !PathExists(path)) file = OpenFallback(path);
+    // unreadable file in the working directory still wins, and fails. ENOTDIR is
+    // a plain file where a directory of the path belongs (a file named data):
+    // nothing stands under the name there either.
+    if (!file && (errno == ENOENT || errno == ENOTDIR) && !PathExists(path)) file = OpenFallback(path);
 #endif
     return file;
 }

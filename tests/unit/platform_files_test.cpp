@@ -294,6 +294,22 @@ TEST(FilesLookup, DataMissingHereComesFromTheInstalledCopyBesideTheExecutable) {
     EXPECT_EQ("installed", Contents(OpenReadFile(("data//" + name).c_str())));
 }
 
+// A plain file named data (left by some other program) leaves nothing under
+// data/init.txt or data/textura.JPG: both are looked for further, as when data is absent.
+TEST(FilesLookup, APlainFileNamedDataHidesNothingBelowIt) {
+    const std::string name = "files-test-" + std::to_string(getpid()) + ".bin";
+    InstalledData installed;
+    ASSERT_TRUE(installed.Put("data/" + name, "installed"));
+    TempWorkDir dir;
+    ScopedEnvironment environment({"XDG_CONFIG_HOME"});
+    WriteFile("xdg/korvalen/init.txt", "xdg");
+    ScopedEnvironment::Set("XDG_CONFIG_HOME", (std::filesystem::current_path() / "xdg").c_str());
+    Make(kRegular, "data");
+    EXPECT_EQ(0, PathExists("data/init.txt"));
+    EXPECT_EQ("xdg", Contents(OpenReadFile("data/init.txt")));
+    EXPECT_EQ("installed", Contents(OpenReadFile(("data/" + name).c_str())));
+}
+
 TEST(FilesLookup, SettingsNeverComeFromTheInstalledData) {
     InstalledData installed;
     if (!installed.Put("data/init.txt", "installed")) GTEST_SKIP() << "an installed data/init.txt is already there";
