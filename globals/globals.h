@@ -38,5 +38,5 @@ extern HINSTANCE g_hinstance;
 extern Scene* g_scene;
 extern int g_sceneFailed;
 // Globals rather than Scene fields, so they survive the F4 rebuild.
-extern float g_spinAngle;  // degrees, never wrapped
+extern float g_spinAngle;  // degrees, kept within 0..360
 extern int g_fogMode;      // kFogModeExp, kFogModeExp2 or kFogModeLinear
