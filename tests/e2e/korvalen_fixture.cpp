@@ -168,6 +168,22 @@ void KorvalenTest::Release(const std::string& keys) {
     x_.KeyUp(window_, keys);
 }
 
+bool KorvalenTest::WaitGeometry(int x, int y, int width, int height, int timeoutMs, WindowGeometry* last) {
+    long long deadline = NowMs() + timeoutMs;
+    do {
+        for (unsigned long w : x_.FindWindows("Korvalen")) {
+            WindowGeometry g = x_.Geometry(w);
+            *last = g;
+            if (g.viewable && g.x == x && g.y == y && g.width == width && g.height == height) {
+                window_ = w;
+                return true;
+            }
+        }
+        SleepMs(20);
+    } while (NowMs() < deadline && Running());
+    return false;
+}
+
 void KorvalenTest::HoldFor(const std::vector<std::string>& keys, int ms) {
     for (const std::string& k : keys) Hold(k);
     SleepMs(ms);
