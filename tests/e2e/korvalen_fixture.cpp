@@ -86,19 +86,23 @@ void KorvalenTest::WriteDataFile(const std::string& name, const std::string& byt
 }
 
 void KorvalenTest::StartProgram() {
+    pid_ = SpawnProgram(x_, "korvalen.log");
+    ASSERT_GT(pid_, 0) << "fork failed";
+}
+
+pid_t KorvalenTest::SpawnProgram(const XServer& display, const std::string& logName) {
     SpawnOptions options;
     options.cwd = dir_.Path();
-    options.logPath = Path("korvalen.log");
+    options.logPath = Path(logName);
     // A few rasteriser threads each: e2e tests may run side by side.
     // The working directory is also the configuration home: no settings of the user's own reach a test.
-    options.env = {x_.DisplayEnv(), "LP_NUM_THREADS=4", "XDG_CONFIG_HOME=" + dir_.Path()};
+    options.env = {display.DisplayEnv(), "LP_NUM_THREADS=4", "XDG_CONFIG_HOME=" + dir_.Path()};
 #ifdef KORVALEN_WINE
     // The Windows build under Wine, in the prefix scripts/test-windows.sh made.
-    pid_ = Spawn({"wine", KORVALEN_BINARY}, options);
+    return Spawn({"wine", KORVALEN_BINARY}, options);
 #else
-    pid_ = Spawn({KORVALEN_BINARY}, options);
+    return Spawn({KORVALEN_BINARY}, options);
 #endif
-    ASSERT_GT(pid_, 0) << "fork failed";
 }
 
 void KorvalenTest::StartWindowed(const std::string& settings) {

@@ -41,6 +41,9 @@ protected:
 
     // Starts the program; it runs until it ends or the fixture stops it.
     void StartProgram();
+    // Starts a copy in the working directory on display, its output in logName
+    // there; its process id (-1 if fork failed). StartProgram's runs on x_.
+    pid_t SpawnProgram(const XServer& display, const std::string& logName);
     // Writes settings for an 800 x 600 window, starts the program and waits
     // until its window is shown at its place with frames being drawn.
     void StartWindowed(const std::string& settings = "fullscreen=n\n");
