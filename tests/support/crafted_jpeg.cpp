@@ -45,8 +45,8 @@ private:
 
 void PutScanHeader(Bytes* out, int ss, int se, int ah, int al) {
     // One component (id 1) with DC table 0 and AC table 0.
-    PutSegment(out, 0xDA, {1, 1, 0x00, static_cast<uint8_t>(ss), static_cast<uint8_t>(se),
-                           static_cast<uint8_t>(ah << 4 | al)});
+    PutSegment(out, 0xDA,
+               {1, 1, 0x00, static_cast<uint8_t>(ss), static_cast<uint8_t>(se), static_cast<uint8_t>(ah << 4 | al)});
 }
 
 }  // namespace
