@@ -44,6 +44,38 @@ void LowerCase(char* text) {
     }
 }
 
+// Reads like fgets with the given limit, up to limit - 1 bytes and through a
+// line feed, which stays in the line; a carriage return that no line feed
+// follows (old Mac line ends) ends the line too, as a line feed. The carriage
+// return of a CR LF pair stays in the line. 0 when nothing could be read.
+int ReadLine(char* line, FILE* file, int limit) {
+    int length = 0;
+    while (length < limit - 1) {
+        int c = std::getc(file);
+        if (c == EOF) break;
+        if (c == '\r') {
+            const int next = std::getc(file);
+            if (next != '\n') c = '\n';
+            if (next != EOF) std::ungetc(next, file);
+        }
+        line[length++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    line[length] = '\0';
+    // As with fgets, a read error loses the line it happens in.
+    return length > 0 && !std::ferror(file);
+}
+
+// A UTF-8 byte-order mark, which some editors write before the first line, is
+// no part of the first key.
+void SkipByteOrderMark(FILE* file) {
+    unsigned char head[3];
+    if (std::fread(head, 1, sizeof head, file) != sizeof head || head[0] != 0xEF || head[1] != 0xBB ||
+        head[2] != 0xBF) {
+        std::rewind(file);
+    }
+}
+
 bool IsYes(char c) { return c == 'A' || c == 'a' || c == 'Y' || c == 'y'; }
 bool IsNo(char c) { return c == 'N' || c == 'n'; }
 bool IsMaybe(char c) { return c == 'M' || c == 'm'; }
@@ -53,7 +85,7 @@ bool IsMaybe(char c) { return c == 'M' || c == 'm'; }
 int ReadConfigLine(char* line, FILE* file, char* key, char* value, int limit) {
     if (!line || limit < 1) return 0;
     // A limit of 1 leaves no room for a character: nothing can be read.
-    if (limit < 2 || !file || !key || !value || !std::fgets(line, limit, file)) {
+    if (limit < 2 || !file || !key || !value || !ReadLine(line, file, limit)) {
         line[0] = '\0';
         return 0;
     }
@@ -82,6 +114,7 @@ int LoadConfig() {
     // Anything but a regular file (a directory, a FIFO, a device) cannot be opened.
     FILE* file = OpenReadFile(kConfigPath);
     if (!file) return 1;
+    SkipByteOrderMark(file);
     char line[kLineLimit];
     char key[kLineLimit];
     char value[kLineLimit];

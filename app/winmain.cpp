@@ -30,8 +30,32 @@ int OpenDisplay() {
     return CreateDisplay(kTitle, g_config.width, g_config.height, g_config.colorBits, g_config.fullscreen);
 }
 
-void SetKey(WPARAM code, BYTE state) {
-    if (code < sizeof g_keys.key) g_keys.key[code] = state;
+void PressKey(WPARAM code) {
+    if (code >= sizeof g_keys.key) return;
+    // A fresh press, not an auto-repeat of a held key: it and every key held
+    // with it stay set through this turn's frame, whenever they are released.
+    if (!g_keys.down[code]) {
+        g_keys.down[code] = 1;
+        for (size_t held = 0; held < sizeof g_keys.key; ++held) {
+            if (g_keys.down[held]) g_keys.kept[held] = 1;
+        }
+    }
+    g_keys.key[code] = 1;
+}
+
+void ReleaseKey(WPARAM code) {
+    if (code >= sizeof g_keys.key) return;
+    g_keys.down[code] = 0;
+    if (!g_keys.kept[code]) g_keys.key[code] = 0;
+}
+
+// After a turn's frame and its look at Escape and F4: the releases held back
+// for it take effect.
+void EndKeyTurn() {
+    for (size_t code = 0; code < sizeof g_keys.key; ++code) {
+        if (g_keys.kept[code] && !g_keys.down[code]) g_keys.key[code] = 0;
+        g_keys.kept[code] = 0;
+    }
 }
 
 }  // namespace
@@ -53,7 +77,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         if (g_appActive && g_scene) g_scene->Render();
 
         bool escape = g_keys.key[VK_ESCAPE] != 0;
-        if (g_keys.key[VK_F4]) {
+        bool switchMode = g_keys.key[VK_F4] != 0;
+        EndKeyTurn();
+        if (switchMode) {
             g_keys.key[VK_F4] = 0;
             DeleteScene();
             DestroyDisplay();
@@ -80,26 +106,26 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         PostQuitMessage(0);
         return 0;
     case WM_KEYDOWN:
-        SetKey(wParam, 1);
+        PressKey(wParam);
         return 0;
     case WM_KEYUP:
-        SetKey(wParam, 0);
+        ReleaseKey(wParam);
         return 0;
     case WM_SYSCOMMAND:
         // The whole wParam is compared: a command with low bits set passes on.
         if (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) return 0;
         break;
     case WM_LBUTTONDOWN:
-        SetKey(VK_LBUTTON, 1);
+        PressKey(VK_LBUTTON);
         return 0;
     case WM_LBUTTONUP:
-        SetKey(VK_LBUTTON, 0);
+        ReleaseKey(VK_LBUTTON);
         return 0;
     case WM_RBUTTONDOWN:
-        SetKey(VK_RBUTTON, 1);
+        PressKey(VK_RBUTTON);
         return 0;
     case WM_RBUTTONUP:
-        SetKey(VK_RBUTTON, 0);
+        ReleaseKey(VK_RBUTTON);
         return 0;
     default:
         break;

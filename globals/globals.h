@@ -8,9 +8,15 @@
 
 class Scene;
 
-// 256 entries by virtual-key code, 1 while held; 1 and 2 are the mouse buttons.
+// key: 256 entries by virtual-key code, 1 while held; 1 and 2 are the mouse
+// buttons. Frames read only key. down and kept are the window procedure's and
+// the main loop's: a key pressed since the last turn of the loop, and every
+// key held at that press (Ctrl for Ctrl+L), stay in key through that turn's
+// frame, even when their releases came in the same turn.
 struct KeyState {
     BYTE key[256];
+    BYTE down[256];  // the last message for the key was a press
+    BYTE kept[256];  // down at a fresh press since the last turn ended
 };
 
 struct AppConfig {
@@ -38,5 +44,5 @@ extern HINSTANCE g_hinstance;
 extern Scene* g_scene;
 extern int g_sceneFailed;
 // Globals rather than Scene fields, so they survive the F4 rebuild.
-extern float g_spinAngle;  // degrees, never wrapped
+extern float g_spinAngle;  // degrees, kept within 0..360
 extern int g_fogMode;      // kFogModeExp, kFogModeExp2 or kFogModeLinear

@@ -1,5 +1,5 @@
 // The files the program opens, opened the way the platform needs: settings and
-// images for reading, screenshots written beside their name and moved over it
+// images for reading, screenshots written beside their name and moved to it
 // once complete. Reading and writing then go through the standard library.
 #pragma once
 
@@ -27,3 +27,15 @@ FILE* CreateTempFileBeside(const char* path, char* tempPath, size_t tempSize);
 // Moves the file tempPath to path in one step, replacing whatever file stands
 // there; a symbolic link is replaced, never followed. 1 on success.
 int RenameOver(const char* tempPath, const char* path);
+
+// What ClaimFreeName did.
+enum NameClaim {
+    kNameClaimed,     // tempPath is now path
+    kNameTaken,       // something stands under path; both are left as they were
+    kNameClaimFailed  // any other failure; both are left as they were
+};
+
+// Moves the file tempPath to path only where nothing at all stands under path
+// (a file of any kind, a directory, a link), deciding and moving in one step,
+// so that a name another program takes at the same moment is never replaced.
+NameClaim ClaimFreeName(const char* tempPath, const char* path);

@@ -57,8 +57,10 @@ void Scene::Render() {
     UpdateCamera();
     const D3DMATRIX view = BuildViewMatrix();
 
-    // frameTime is still the previous frame's duration here.
-    g_spinAngle += frameTime * kSpinDegreesPerSecond;
+    // frameTime is still the previous frame's duration here. The angle is kept
+    // within one turn (the picture is the same for every angle mod 360): grown
+    // without bound, its float would soon round a frame's step away.
+    g_spinAngle = std::fmod(g_spinAngle + frameTime * kSpinDegreesPerSecond, 360.0f);
 
     device->SetRenderState(D3DRS_LIGHTING, keys[kKeyL] ? TRUE : FALSE);
     device->SetRenderState(D3DRS_FILLMODE, keys[kKeyP] ? D3DFILL_WIREFRAME : D3DFILL_SOLID);

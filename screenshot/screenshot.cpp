@@ -27,6 +27,23 @@ void Put32(uint8_t* at, uint32_t value) {
     at[3] = static_cast<uint8_t>(value >> 24);
 }
 
+// Gives the finished file the first free name from screen<first>.bmp on, each
+// claimed in one step: a name another program took since the probe is passed
+// over, never replaced. With every name to the last taken, screen998.bmp is
+// replaced, as when the probe finds them all taken.
+int ClaimScreenshotName(const char* temp, int first) {
+    char name[16];
+    for (int n = first; n <= kLastScreenshotNumber; ++n) {
+        ScreenshotName(n, name);
+        const NameClaim claim = ClaimFreeName(temp, name);
+        if (claim != kNameTaken) {
+            return claim == kNameClaimed;
+        }
+    }
+    ScreenshotName(kLastScreenshotNumber, name);
+    return RenameOver(temp, name);
+}
+
 }  // namespace
 
 size_t BmpRowStride(int width) {
@@ -84,21 +101,29 @@ void ConvertRowsToBmp(const uint8_t* pixels, int width, int height, int pitch, u
     }
 }
 
-void ChooseScreenshotName(char* out) {
-    for (int n = 0; n <= kLastScreenshotNumber; ++n) {
-        std::snprintf(out, 16, "screen%03d.bmp", n);
-        // Asked without opening: a name taken by anything (an unreadable file, a
-        // FIFO, a dangling link) is taken, and probing it can never block.
-        if (!PathExists(out)) {
-            return;
-        }
-    }
-    // All names taken: the last one built, screen998.bmp, is overwritten.
+void ScreenshotName(int number, char* out) {
+    std::snprintf(out, 16, "screen%03u.bmp", static_cast<unsigned>(number) % 1000u);
 }
 
-int WriteBmpFile(const char* name, const uint8_t headers[54], const uint8_t* image, size_t imageBytes) {
-    // Written beside the name and moved over it once complete: a failed write
-    // never touches a file already there, and a link there is replaced, not followed.
+int ChooseScreenshotNumber() {
+    char name[16];
+    for (int n = 0; n < kLastScreenshotNumber; ++n) {
+        ScreenshotName(n, name);
+        // Asked without opening: a name taken by anything (an unreadable file, a
+        // FIFO, a dangling link) is taken, and probing it can never block.
+        if (!PathExists(name)) {
+            return n;
+        }
+    }
+    // All names taken, or only the last one free: screen998.bmp.
+    return kLastScreenshotNumber;
+}
+
+int WriteScreenshotFile(int firstNumber, const uint8_t headers[54], const uint8_t* image, size_t imageBytes) {
+    // Written beside the names and moved to one once complete: a failed write
+    // never touches a file already there, and a link there is never followed.
+    char name[16];
+    ScreenshotName(firstNumber, name);
     char temp[4096];
     FILE* file = CreateTempFileBeside(name, temp, sizeof temp);
     if (!file) {
@@ -110,18 +135,16 @@ int WriteBmpFile(const char* name, const uint8_t headers[54], const uint8_t* ima
         ok;
     ok = (std::fwrite(image, 1, imageBytes, file) == imageBytes) && ok;
     ok = (std::fclose(file) == 0) && ok;
-    ok = ok && RenameOver(temp, name);
+    ok = ok && ClaimScreenshotName(temp, firstNumber);
     if (!ok) {
-        // A short file is a broken picture; the name keeps what it had.
+        // A short file is a broken picture; every name keeps what it had.
         std::remove(temp);
     }
     return ok;
 }
 
 int SaveBmpImage(const uint8_t* image, int width, int height, size_t imageBytes) {
-    char name[16];
-    ChooseScreenshotName(name);
     uint8_t headers[kHeaderBytes];
     EncodeBmpHeaders(width, height, headers);
-    return WriteBmpFile(name, headers, image, imageBytes);
+    return WriteScreenshotFile(ChooseScreenshotNumber(), headers, image, imageBytes);
 }

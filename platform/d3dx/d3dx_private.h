@@ -29,6 +29,25 @@ constexpr int kMaxJpegScans = 500;
 // makes ten), so many scans are taken only from small images.
 constexpr uint64_t kMaxJpegScanPixels = 16ull * 4096 * 4096;
 
+// What a walk over a JPEG's markers found: whether its segments and
+// entropy-coded data lead to an EOI marker within the data, the scans (SOS
+// segments) before it, and the frame's size from its first SOF segment (0 x 0
+// without one).
+struct JpegMarkers {
+    bool reachesEnd = false;
+    uint64_t scans = 0;
+    UINT width = 0;
+    UINT height = 0;
+};
+
+// Walks data from its SOI marker to its EOI marker without decoding; a file
+// that does not start with SOI reaches nothing. Never reads past size.
+JpegMarkers WalkJpegMarkers(const uint8_t* data, size_t size);
+
+// Whether decoding scans scans of a width x height image keeps within
+// kMaxJpegScans and kMaxJpegScanPixels.
+bool JpegScansAffordable(uint64_t scans, uint64_t width, uint64_t height);
+
 // S_OK when width x height is a usable image size under maxSide (both at least
 // 1); D3DXERR_INVALIDDATA otherwise. Call before allocating for an image.
 HRESULT CheckImageSize(uint64_t width, uint64_t height, UINT maxSide);

@@ -28,11 +28,11 @@ void OnJpegMessage(j_common_ptr cinfo, int level) {
     }
 }
 
+// Called as libjpeg reads the scans: it stops at the first scan past the bound.
 void OnJpegProgress(j_common_ptr cinfo) {
     j_decompress_ptr dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
-    const uint64_t pixels = static_cast<uint64_t>(dinfo->image_width) * dinfo->image_height;
-    if (dinfo->input_scan_number > kMaxJpegScans ||
-        static_cast<uint64_t>(dinfo->input_scan_number) * pixels > kMaxJpegScanPixels) {
+    if (dinfo->input_scan_number < 0 || !JpegScansAffordable(static_cast<uint64_t>(dinfo->input_scan_number),
+                                                             dinfo->image_width, dinfo->image_height)) {
         OnJpegError(cinfo);
     }
 }

@@ -1,7 +1,8 @@
 // JPEG and BMP decoding on Windows through the system's Windows Imaging
-// Component, from memory, converted to 32-bit BGRA (ARGB words). A JPEG whose
-// markers run out before its end of image is refused first, as the libjpeg
-// build refuses a truncated file; sizes are checked before any pixels exist.
+// Component, from memory, converted to 32-bit BGRA (ARGB words). A JPEG is
+// walked first (jpeg_markers.cpp) and refused where the libjpeg build would
+// refuse it: cut short, too large, too many scans; sizes are checked before
+// any pixels exist.
 #include <cstring>
 #include <new>
 
@@ -46,40 +47,6 @@ public:
 private:
     HRESULT result;
 };
-
-// Walks the JPEG's segments and entropy-coded data to its EOI marker; false
-// when the data ends first or a segment length runs past the end.
-bool JpegReachesEndOfImage(const uint8_t* data, size_t size) {
-    size_t at = 2;  // past SOI
-    bool inScan = false;
-    while (at + 1 < size) {
-        if (data[at] != 0xFF) {
-            if (!inScan) return false;  // junk where a marker belongs
-            ++at;
-            continue;
-        }
-        const uint8_t marker = data[at + 1];
-        if (marker == 0xFF) {  // fill byte
-            ++at;
-            continue;
-        }
-        if (inScan && (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7))) {  // stuffed byte or restart
-            at += 2;
-            continue;
-        }
-        if (marker == 0xD9) return true;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // markers without a length
-            at += 2;
-            continue;
-        }
-        if (at + 3 >= size) return false;
-        const size_t length = static_cast<size_t>(data[at + 2]) << 8 | data[at + 3];
-        if (length < 2 || length > size - at - 2) return false;
-        at += 2 + length;
-        inScan = marker == 0xDA;
-    }
-    return false;
-}
 
 HRESULT DecodeWic(const uint8_t* data, size_t size, UINT maxSide, const GUID& container, Image* image) {
     *image = Image();
@@ -140,7 +107,12 @@ HRESULT DecodeWic(const uint8_t* data, size_t size, UINT maxSide, const GUID& co
 
 HRESULT DecodeJpeg(const uint8_t* data, size_t size, UINT maxSide, Image* image) {
     *image = Image();
-    if (data == nullptr || size < 2 || !JpegReachesEndOfImage(data, size)) {
+    // What the libjpeg build refuses, refused before WIC sees it: a file cut
+    // short, a frame of no usable size, and more scans than the bound allows
+    // (WIC would take minutes over a crafted progressive file, deaf meanwhile).
+    const JpegMarkers markers = WalkJpegMarkers(data, size);
+    if (!markers.reachesEnd || FAILED(CheckImageSize(markers.width, markers.height, maxSide)) ||
+        !JpegScansAffordable(markers.scans, markers.width, markers.height)) {
         return D3DXERR_INVALIDDATA;
     }
     return DecodeWic(data, size, maxSide, GUID_ContainerFormatJpeg, image);

@@ -2,7 +2,7 @@
 // a FIFO with no writer, and fstat() then tells a regular file from the rest,
 // so a hostile name can neither hang nor feed the program endless bytes. On
 // Linux a name under data/ missing from the working directory is looked for
-// where an installed program keeps it.
+// where an installed program keeps it, and a free name is claimed in one step.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -108,8 +109,10 @@ FILE* OpenReadFile(const char* path) {
     FILE* file = OpenRegularFile(path);
 #if defined(__linux__)
     // Only where nothing at all stands under the name: a directory, a FIFO or an
-    // unreadable file in the working directory still wins, and fails.
-    if (!file && errno == ENOENT && !PathExists(path)) file = OpenFallback(path);
+    // unreadable file in the working directory still wins, and fails. ENOTDIR is
+    // a plain file where a directory of the path belongs (a file named data):
+    // nothing stands under the name there either.
+    if (!file && (errno == ENOENT || errno == ENOTDIR) && !PathExists(path)) file = OpenFallback(path);
 #endif
     return file;
 }
@@ -149,4 +152,24 @@ FILE* CreateTempFileBeside(const char* path, char* tempPath, size_t tempSize) {
 int RenameOver(const char* tempPath, const char* path) {
     if (!tempPath || !path) return 0;
     return rename(tempPath, path) == 0 ? 1 : 0;
+}
+
+NameClaim ClaimFreeName(const char* tempPath, const char* path) {
+    if (!tempPath || !path) return kNameClaimFailed;
+#if defined(__EMSCRIPTEN__)
+    // The page's in-memory file system serves one program: nothing else takes
+    // the name between the look and the move. The page offers the file for
+    // download when it is renamed to its name (pre.js).
+    if (PathExists(path)) return kNameTaken;
+    return rename(tempPath, path) == 0 ? kNameClaimed : kNameClaimFailed;
+#else
+    // Both fail with EEXIST on a taken name. A hard link serves file systems
+    // without RENAME_NOREPLACE (EINVAL) and kernels without renameat2 (ENOSYS).
+    if (renameat2(AT_FDCWD, tempPath, AT_FDCWD, path, RENAME_NOREPLACE) == 0) return kNameClaimed;
+    if (errno == EEXIST) return kNameTaken;
+    if (errno != EINVAL && errno != ENOSYS) return kNameClaimFailed;
+    if (link(tempPath, path) != 0) return errno == EEXIST ? kNameTaken : kNameClaimFailed;
+    unlink(tempPath);
+    return kNameClaimed;
+#endif
 }

@@ -86,3 +86,11 @@ int RenameOver(const char* tempPath, const char* path) {
     if (!tempPath || !path) return 0;
     return MoveFileExA(tempPath, path, MOVEFILE_REPLACE_EXISTING) ? 1 : 0;
 }
+
+NameClaim ClaimFreeName(const char* tempPath, const char* path) {
+    if (!tempPath || !path) return kNameClaimFailed;
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on a name already taken.
+    if (MoveFileExA(tempPath, path, 0)) return kNameClaimed;
+    const DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? kNameTaken : kNameClaimFailed;
+}

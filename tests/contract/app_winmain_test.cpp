@@ -320,6 +320,98 @@ TEST_F(MainLoop, F4SwitchesOncePerKeyDown) {
     EXPECT_EQ(switchCalls, expected) << "got:\n" << Joined(switchCalls);
 }
 
+// Key messages as the loop finds them: a batch is queued in one turn and
+// handled in the next turn's drain, before that turn's frame.
+struct KeyMessage {
+    UINT message;
+    WPARAM wParam;
+};
+
+struct TapCase {
+    const char* name;
+    int entry;                                   // the g_keys entry watched
+    std::vector<std::vector<KeyMessage>> turns;  // turns[i] queued in turn i + 1
+    std::vector<int> seen;                       // the entry in the frames of turns 2, 3, ...
+};
+
+void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
+
+const KeyMessage kHDown{WM_KEYDOWN, 'H'}, kHUp{WM_KEYUP, 'H'};
+const KeyMessage kCtrlDown{WM_KEYDOWN, VK_CONTROL}, kCtrlUp{WM_KEYUP, VK_CONTROL};
+const KeyMessage kLDown{WM_KEYDOWN, 'L'}, kLUp{WM_KEYUP, 'L'};
+
+const TapCase kTapCases[] = {
+    // A press released before the frame that follows it still counts as held in that frame.
+    {"TapInOneTurnReachesOneFrame", 'H', {{kHDown, kHUp}}, {1, 0, 0}},
+    {"TwoTapsInOneTurnReachOneFrame", 'H', {{kHDown, kHUp, kHDown, kHUp}}, {1, 0}},
+    {"LeftButtonTap", VK_LBUTTON, {{{WM_LBUTTONDOWN, 0}, {WM_LBUTTONUP, 0}}}, {1, 0}},
+    {"RightButtonTap", VK_RBUTTON, {{{WM_RBUTTONDOWN, 0}, {WM_RBUTTONUP, 0}}}, {1, 0}},
+    {"TapThenPressAgainStaysHeld", 'H', {{kHDown, kHUp, kHDown}, {}, {kHUp}}, {1, 1, 0, 0}},
+    // Ctrl held, then L tapped and Ctrl let go in one turn: the frame sees Ctrl+L.
+    {"KeyHeldAtATapStaysForItsFrame", VK_CONTROL, {{kCtrlDown}, {kLDown, kLUp, kCtrlUp}}, {1, 1, 0}},
+    {"KeyReleasedBeforeATapDoesNot", VK_CONTROL, {{kCtrlDown}, {kCtrlUp, kLDown, kLUp}}, {1, 0, 0}},
+    // A key held across frames behaves as it always did.
+    {"HeldAcrossFrames", 'H', {{kHDown}, {}, {kHUp}}, {1, 1, 0, 0}},
+    {"RepeatAndReleaseOfAHeldKeyInOneTurn", 'H', {{kHDown}, {kHDown, kHUp}}, {1, 0, 0}},
+    {"ReleaseWithoutPress", 'H', {{kHUp}}, {0, 0}},
+};
+
+const TapCase* s_tap = nullptr;
+std::vector<int> s_seen;
+
+void RecordTapEntry() { s_seen.push_back(g_keys.key[s_tap->entry]); }
+
+class KeyTaps : public MainLoop, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(KeyTaps, EveryPressReachesAFrame) {
+    s_tap = &GetParam();
+    s_seen.clear();
+    g_fakeScene.onRender = RecordTapEntry;
+    const int lastTurn = 1 + static_cast<int>(s_tap->seen.size());
+    s_script = [lastTurn](int turn) {
+        if (turn <= static_cast<int>(s_tap->turns.size()))
+            for (const KeyMessage& m : s_tap->turns[turn - 1]) PushMessage(m.message, m.wParam, 0);
+        if (turn == lastTurn) PushMessage(WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(Run(), 0);
+    ASSERT_EQ(s_seen.size(), s_tap->seen.size() + 1);
+    EXPECT_EQ(s_seen[0], 0) << "the first frame comes before any message";
+    EXPECT_EQ(std::vector<int>(s_seen.begin() + 1, s_seen.end()), s_tap->seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, KeyTaps, ::testing::ValuesIn(kTapCases),
+                         [](const ::testing::TestParamInfo<TapCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainLoop, EscapeTappedInOneTurnEndsTheLoop) {
+    s_script = [](int turn) {
+        if (turn == 2) {
+            PushMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+            PushMessage(WM_KEYUP, VK_ESCAPE, 0);
+        }
+    };
+    EXPECT_EQ(Run(), VK_ESCAPE) << "expected the wParam of the release, the last message taken";
+    EXPECT_EQ(s_renderTurns, (std::vector<int>{1, 2, 3})) << "Escape ends the loop after the frame of its turn";
+    ExpectAllTornDown();
+}
+
+TEST_F(MainLoop, F4TappedInOneTurnSwitchesOnce) {
+    s_script = [](int turn) {
+        if (turn == 2 || turn == 5) {
+            PushMessage(WM_KEYDOWN, VK_F4, 0);
+            PushMessage(WM_KEYUP, VK_F4, 0);
+        }
+        if (turn == 4) {
+            EXPECT_EQ(g_keys.key[VK_F4], 0) << "the tap is over after its switch";
+        }
+        if (turn == 7) PushMessage(WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(Run(), 0);
+    ASSERT_EQ(g_fakeScene.builds.size(), 3u) << "one switch a tap";
+    EXPECT_TRUE(g_fakeScene.builds[1].fullscreen);
+    EXPECT_FALSE(g_fakeScene.builds[2].fullscreen);
+    ExpectAllTornDown();
+}
+
 void ClearEscapeInSecondBuild(Scene*) {
     if (g_fakeScene.constructed == 2) g_keys.key[VK_ESCAPE] = 0;
 }

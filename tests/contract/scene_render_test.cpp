@@ -302,6 +302,32 @@ TEST_F(SceneRender, SpinAdvancesByThePreviousFramesTime) {
     EXPECT_NEAR(std::sin(9.45f * kDegToRad), device->worldHistory[0]._13, 1e-6);
 }
 
+// The angle stays within one turn, so that the step of a frame is never lost
+// in the float's rounding: at 3e7 degrees (nine days of spinning) a float
+// moves in steps of 2 degrees and an unwrapped angle stood still.
+TEST_F(SceneRender, SpinStaysWithinOneTurnAndAHugeAngleStillAdvances) {
+    g_spinAngle = 359.8f;
+    Frame({});
+    EXPECT_NEAR(0.25f, g_spinAngle, 1e-4) << "359.8 + 0.45 wraps to 0.25";
+
+    g_spinAngle = 3.0e7f;
+    g_fake.counter += 100000;  // this frame lasts 0.1 s: the next one turns by 9 degrees
+    Frame({});
+    const float first = g_spinAngle;
+    EXPECT_GE(first, 0.0f);
+    EXPECT_LT(first, 360.0f);
+    for (int frame = 0; frame < 3; ++frame) {
+        const float before = g_spinAngle;
+        const float step = scene->frameTime * 90.0f;
+        ASSERT_GT(step, 0.0f);
+        g_fake.counter += 100000;
+        Frame({});
+        EXPECT_NEAR(std::fmod(before + step, 360.0f), g_spinAngle, 1e-4) << "frame " << frame;
+        EXPECT_NEAR(std::sin(g_spinAngle * kDegToRad), device->worldHistory[0]._13, 1e-5) << "drawn at the new angle";
+    }
+    EXPECT_NE(first, g_spinAngle);
+}
+
 TEST_F(SceneRender, ScreenshotEveryFrameWhileF12IsHeld) {
     for (int i = 0; i < 3; ++i) {
         Frame({VK_F12});

@@ -139,9 +139,7 @@ TEST_F(ScreenshotSave, AllNamesTakenOverwritesTheLast) {
     for (int n = 0; n <= 998; ++n) {
         Touch(Name(n).c_str());
     }
-    char name[16];
-    ChooseScreenshotName(name);
-    EXPECT_STREQ("screen998.bmp", name);
+    EXPECT_EQ(998, ChooseScreenshotNumber());
     scene->SaveScreenshot();
     scene->SaveScreenshot();
     EXPECT_EQ(54u + 24, ReadWholeFile("screen998.bmp").size());
@@ -169,11 +167,50 @@ TEST_F(ScreenshotSave, NamesTakenByAnythingAreSkippedWithoutOpeningThem) {
     EXPECT_FALSE(FileExists("elsewhere")) << "nothing is written through the link";
 }
 
-TEST_F(ScreenshotSave, EmptyDirectoryStartsAtZero) {
-    char name[16];
-    std::memset(name, 'x', sizeof name);
-    ChooseScreenshotName(name);
-    EXPECT_STREQ("screen000.bmp", name);
+TEST_F(ScreenshotSave, EmptyDirectoryStartsAtZero) { EXPECT_EQ(0, ChooseScreenshotNumber()); }
+
+// Another program in the same directory may take the name the probe found free
+// before this one's file is complete: the file goes to the next free name, and
+// the other program's file stays as it was.
+TEST_F(ScreenshotSave, NamesTakenAfterTheProbeArePassedOverNeverReplaced) {
+    uint8_t headers[54];
+    EncodeBmpHeaders(4, 2, headers);
+    const uint8_t image[24] = {};
+    const struct {
+        const char* name;
+        std::vector<int> taken;      // after a probe that found screen003.bmp free
+        int expected;                // where the picture lands
+        std::vector<int> untouched;  // the other program's files that must stay
+    } cases[] = {
+        {"the probed name", {3}, 4, {3}},
+        {"the probed name and the next two", {3, 4, 5}, 6, {3, 4, 5}},
+        {"every name to the last: the last is replaced", {}, 998, {997}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempWorkDir dir("korvalen-claim");
+        std::vector<int> taken = c.taken;
+        if (taken.empty()) {
+            for (int n = 3; n <= 998; ++n) taken.push_back(n);
+        }
+        for (int n : taken) {
+            FILE* other = std::fopen(Name(n).c_str(), "wb");
+            ASSERT_NE(nullptr, other);
+            std::fputs("the other program's picture", other);
+            std::fclose(other);
+        }
+        ASSERT_EQ(1, WriteScreenshotFile(3, headers, image, sizeof image));
+        EXPECT_EQ(54u + sizeof image, ReadWholeFile(Name(c.expected).c_str()).size())
+            << "expected " << Name(c.expected);
+        for (int n : c.untouched) {
+            const std::vector<uint8_t> bytes = ReadWholeFile(Name(n).c_str());
+            EXPECT_EQ("the other program's picture", std::string(bytes.begin(), bytes.end())) << Name(n);
+        }
+        int strays = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            if (entry.path().filename().string().rfind(".screen", 0) == 0) strays++;
+        EXPECT_EQ(0, strays) << "the temporary file moved, nothing left beside";
+    }
 }
 
 struct FailureCase {

@@ -86,19 +86,23 @@ void KorvalenTest::WriteDataFile(const std::string& name, const std::string& byt
 }
 
 void KorvalenTest::StartProgram() {
+    pid_ = SpawnProgram(x_, "korvalen.log");
+    ASSERT_GT(pid_, 0) << "fork failed";
+}
+
+pid_t KorvalenTest::SpawnProgram(const XServer& display, const std::string& logName) {
     SpawnOptions options;
     options.cwd = dir_.Path();
-    options.logPath = Path("korvalen.log");
+    options.logPath = Path(logName);
     // A few rasteriser threads each: e2e tests may run side by side.
     // The working directory is also the configuration home: no settings of the user's own reach a test.
-    options.env = {x_.DisplayEnv(), "LP_NUM_THREADS=4", "XDG_CONFIG_HOME=" + dir_.Path()};
+    options.env = {display.DisplayEnv(), "LP_NUM_THREADS=4", "XDG_CONFIG_HOME=" + dir_.Path()};
 #ifdef KORVALEN_WINE
     // The Windows build under Wine, in the prefix scripts/test-windows.sh made.
-    pid_ = Spawn({"wine", KORVALEN_BINARY}, options);
+    return Spawn({"wine", KORVALEN_BINARY}, options);
 #else
-    pid_ = Spawn({KORVALEN_BINARY}, options);
+    return Spawn({KORVALEN_BINARY}, options);
 #endif
-    ASSERT_GT(pid_, 0) << "fork failed";
 }
 
 void KorvalenTest::StartWindowed(const std::string& settings) {
@@ -166,6 +170,22 @@ void KorvalenTest::Release(const std::string& keys) {
     std::vector<unsigned long> windows = x_.FindWindows("Korvalen");
     if (!windows.empty()) window_ = windows.back();
     x_.KeyUp(window_, keys);
+}
+
+bool KorvalenTest::WaitGeometry(int x, int y, int width, int height, int timeoutMs, WindowGeometry* last) {
+    long long deadline = NowMs() + timeoutMs;
+    do {
+        for (unsigned long w : x_.FindWindows("Korvalen")) {
+            WindowGeometry g = x_.Geometry(w);
+            *last = g;
+            if (g.viewable && g.x == x && g.y == y && g.width == width && g.height == height) {
+                window_ = w;
+                return true;
+            }
+        }
+        SleepMs(20);
+    } while (NowMs() < deadline && Running());
+    return false;
 }
 
 void KorvalenTest::HoldFor(const std::vector<std::string>& keys, int ms) {

@@ -41,6 +41,9 @@ protected:
 
     // Starts the program; it runs until it ends or the fixture stops it.
     void StartProgram();
+    // Starts a copy in the working directory on display, its output in logName
+    // there; its process id (-1 if fork failed). StartProgram's runs on x_.
+    pid_t SpawnProgram(const XServer& display, const std::string& logName);
     // Writes settings for an 800 x 600 window, starts the program and waits
     // until its window is shown at its place with frames being drawn.
     void StartWindowed(const std::string& settings = "fullscreen=n\n");
@@ -51,11 +54,10 @@ protected:
     bool Running();
     std::string Log() const;
 
-    // Input to the main window (window_), by X keysym names. The program polls
-    // its key table once per frame, after the queue is empty: a press and a
-    // release handled in the same turn would go unseen, so a press is held for
-    // a few frames, as a hand does.
+    // Input to the main window (window_), by X keysym names. A press is held
+    // for a few frames, as a hand does; Tap presses and releases at once.
     void Press(const std::string& keys) { HoldFor({keys}, 120); }
+    void Tap(const std::string& keys) { x_.Tap(window_, keys); }
     void Hold(const std::string& keys) { x_.KeyDown(window_, keys); }
     // Releases to the main window as it is now: F4 may have replaced the one
     // the key went down in, and the release must reach the keyboard all the same.
@@ -64,6 +66,16 @@ protected:
     void HoldFor(const std::vector<std::string>& keys, int ms);
     // Lets the program draw a few frames with the input given so far.
     static void Settle() { SleepMs(150); }
+
+    // Polls the "Korvalen" windows until one has the geometry; it becomes window_.
+    // *last is the geometry seen last.
+    bool WaitGeometry(int x, int y, int width, int height, int timeoutMs, WindowGeometry* last);
+    bool WaitFullScreen(WindowGeometry* g) {
+        return WaitGeometry(0, 0, XServer::kScreenWidth, XServer::kScreenHeight, 5000, g);
+    }
+    bool WaitWindowed(WindowGeometry* g) {
+        return WaitGeometry(kClientX, kClientY, kClientWidth, kClientHeight, 5000, g);
+    }
 
     // Holds F12 until the program has written at least one new screenshot,
     // waits until it writes no more, and returns the last one written as a

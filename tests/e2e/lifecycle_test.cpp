@@ -12,33 +12,9 @@ namespace {
 
 class LifecycleTest : public KorvalenTest {
 protected:
-    // Polls the "Korvalen" windows until one has the geometry; it becomes window_.
-    bool WaitGeometry(int x, int y, int width, int height, int timeoutMs, WindowGeometry* last) {
-        long long deadline = NowMs() + timeoutMs;
-        do {
-            for (unsigned long w : x_.FindWindows("Korvalen")) {
-                WindowGeometry g = x_.Geometry(w);
-                *last = g;
-                if (g.viewable && g.x == x && g.y == y && g.width == width && g.height == height) {
-                    window_ = w;
-                    return true;
-                }
-            }
-            SleepMs(20);
-        } while (NowMs() < deadline && Running());
-        return false;
-    }
-    bool WaitFullScreen(WindowGeometry* g) {
-        return WaitGeometry(0, 0, XServer::kScreenWidth, XServer::kScreenHeight, 5000, g);
-    }
-    bool WaitWindowed(WindowGeometry* g) {
-        return WaitGeometry(kClientX, kClientY, kClientWidth, kClientHeight, 5000, g);
-    }
-    // F4 held until the window has switched. The program reads the key's
-    // state once a frame, after the queue is empty: a press and release that
-    // both arrive within one long frame (a rebuilt device's first frames
-    // compile shaders) leave the key up and go unseen. Held, the key is seen
-    // once: the program clears it when it rebuilds, and nothing repeats it.
+    // F4 held until the window has switched, as a hand holds it: the key is
+    // seen once, since the program clears it when it rebuilds and nothing
+    // repeats it (a tap is taps_test.cpp's).
     bool SwitchWithF4(bool toFullScreen, WindowGeometry* g) {
         Hold("F4");
         bool switched = toFullScreen ? WaitFullScreen(g) : WaitWindowed(g);

@@ -1,7 +1,11 @@
 // F12: numbered 24-bit BMP files of the whole display, in the working directory.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "tests/e2e/korvalen_fixture.h"
 
@@ -18,6 +22,49 @@ std::string ScreenshotName(size_t n) {
 
 bool IsFogGrey(const Rgb& p) { return p.r == 128 && p.g == 128 && p.b == 128; }
 bool IsWhite(const Rgb& p) { return p.r >= 200 && p.g >= 200 && p.b >= 200; }
+
+// Every picture that lands under a screenshot name, counted from the
+// directory's own events: a move to the name (IN_MOVED_TO) or a new link to it
+// (IN_CREATE). A picture that replaces another lands under a name twice.
+class Arrivals {
+public:
+    explicit Arrivals(const std::string& dir) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0 && inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO | IN_CREATE) < 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~Arrivals() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Arrivals(const Arrivals&) = delete;
+    Arrivals& operator=(const Arrivals&) = delete;
+    bool Watching() const { return fd_ >= 0; }
+    // Takes the events that came since the last call.
+    void Collect() {
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t got;
+        while (fd_ >= 0 && (got = read(fd_, buffer, sizeof buffer)) > 0) {
+            for (char* p = buffer; p < buffer + got;) {
+                const inotify_event* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->mask & IN_Q_OVERFLOW) overflowed = true;
+                // The temporary files beside the names start with a dot and hold
+                // their writer's process id: .screenNNN.bmp.<pid>.<n>.tmp
+                const std::string name = e->len > 0 ? e->name : "";
+                if (name.rfind("screen", 0) == 0) ++counts[name];
+                if (name.rfind(".screen", 0) == 0 && name.size() > 15)
+                    writers.insert(name.substr(15, name.find('.', 15) - 15));
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+    }
+    std::map<std::string, int> counts;
+    std::set<std::string> writers;  // process ids
+    bool overflowed = false;
+
+private:
+    int fd_;
+};
 
 class ScreenshotTest : public KorvalenTest {
 protected:
@@ -112,6 +159,44 @@ TEST_F(ScreenshotTest, HeldWritesOneFilePerFrame) {
         EXPECT_EQ(files[i], ScreenshotName(i));
         EXPECT_EQ((long long)ReadWholeFile(Path(files[i])).size(), kDesktopFileSize) << files[i];
     }
+}
+
+// Two programs in one working directory, both holding F12: each picture gets
+// a name of its own, none replaces one the other program saved meanwhile. The
+// second runs on a display of its own, where its window has the keyboard.
+TEST_F(ScreenshotTest, TwoProgramsInOneDirectoryNeverReplaceEachOthersPictures) {
+    Arrivals arrivals(dir_.Path());
+    ASSERT_TRUE(arrivals.Watching());
+    XServer otherDisplay;
+    std::string error;
+    ASSERT_TRUE(otherDisplay.Start(&error)) << error;
+    struct Second {
+        pid_t pid;
+        ~Second() {
+            if (pid > 0) Stop(pid, 2000);
+        }
+    } second{SpawnProgram(otherDisplay, "second.log")};
+    ASSERT_GT(second.pid, 0) << "fork failed";
+    const unsigned long otherWindow = otherDisplay.WaitWindow("Korvalen", 10000);
+    ASSERT_NE(otherWindow, 0u) << "the second program's window did not appear";
+    SleepMs(500);
+
+    Hold("F12");
+    otherDisplay.KeyDown(otherWindow, "F12");
+    for (long long until = NowMs() + 2000; NowMs() < until; SleepMs(100)) arrivals.Collect();
+    otherDisplay.KeyUp(otherWindow, "F12");
+    Release("F12");
+    WaitQuiet();
+    arrivals.Collect();
+
+    ASSERT_FALSE(arrivals.overflowed);
+    EXPECT_EQ(arrivals.writers.size(), 2u) << "both programs saved pictures";
+    int saved = 0;
+    for (const auto& arrival : arrivals.counts) {
+        saved += arrival.second;
+        EXPECT_EQ(arrival.second, 1) << arrival.first << " was written " << arrival.second << " times";
+    }
+    EXPECT_EQ(ScreenshotFiles().size(), static_cast<size_t>(saved)) << "every picture saved is still there";
 }
 
 }  // namespace

@@ -112,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
     Files, SettingsTest,
     ::testing::Values(
         SettingsCase{"CrLfSpacesCaseAndComments", "Width = 640\r\nHEIGHT=480 // small\r\nfullscreen=n\r\n", 640, 480},
+        SettingsCase{"ByteOrderMarkAndOldMacLineEnds",
+                     "\xEF\xBB\xBF"
+                     "fullscreen = N\rwidth = 576\rheight = 432\r",
+                     576, 432},
         SettingsCase{"BlanksInsideValuesAndRepeatedEquals",
                      "// width=1024\nwidth = 7 20\nheight==5=40\n# x=1\nFullScreen = No\n", 720, 540},
         SettingsCase{"ZeroAndGarbageMeanDefaults", "fullscreen=N\nwidth=0\nheight=abc\ncolorbit=0\n", 800, 600},

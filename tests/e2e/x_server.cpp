@@ -148,6 +148,10 @@ void XServer::Key(unsigned long window, const std::string& keys) const {
     Tool({"xdotool", "key", "--window", WindowId(window), keys});
 }
 
+void XServer::Tap(unsigned long window, const std::string& keys) const {
+    Tool({"xdotool", "key", "--delay", "0", "--window", WindowId(window), keys});
+}
+
 void XServer::KeyToActive(unsigned long window, const std::string& keys) const {
     Tool({"xdotool", "windowactivate", "--sync", WindowId(window), "key", keys});
 }

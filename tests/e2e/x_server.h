@@ -53,6 +53,9 @@ public:
     // types them on the keyboard (XTEST) while the window has the focus, and
     // sends them to the window (XSendEvent) while it has not.
     void Key(unsigned long window, const std::string& keys) const;
+    // The same with no delay between press and release, as the quickest tap:
+    // both reach the program within one turn of its loop.
+    void Tap(unsigned long window, const std::string& keys) const;
     // Activates the window, waits for the focus and types through XTEST: SDL's
     // message boxes read only the keyboard's own events.
     void KeyToActive(unsigned long window, const std::string& keys) const;

@@ -204,6 +204,16 @@ TEST_F(InstalledProgramTest, SettingsComeFromTheUsersConfigurationHome) {
     }
 }
 
+// A plain file named data in the working directory stands neither for the
+// settings nor for the texture and the font: they come from their next places.
+TEST_F(InstalledProgramTest, APlainFileNamedDataInTheWorkingDirectoryHidesNothing) {
+    ASSERT_NO_FATAL_FAILURE(WriteFile(Work() + "/data", "not a directory"));
+    ASSERT_NO_FATAL_FAILURE(WriteFile(root_ + "/xdg/korvalen/init.txt", "fullscreen = n\nwidth = 720\nheight = 400\n"));
+    ASSERT_NO_FATAL_FAILURE(Start(root_ + "/xdg"));
+    ASSERT_NO_FATAL_FAILURE(ExpectWindow(720, 400));
+    EXPECT_TRUE(x_.FindWindows("ERROR").empty()) << "the installed texture and font were not found";
+}
+
 // The prefix copied elsewhere: the program reads the data beside itself, and a
 // missing or damaged file there ends in the error box as in a working directory.
 TEST_F(InstalledProgramTest, AMovedPrefixReadsTheDataBesideItAndEndsInTheErrorBoxWhenThatIsBroken) {

@@ -98,7 +98,8 @@ const ConfigCase kCases[] = {
      kFile,
      "width=1024\nheight=768\nfullscreen=n\nlanguage=1\nsynchronization=y\n",
      {1024, 768, 16, false, 1, 0, 0, 0}},
-    {"CarriageReturnBeforeDigitsIsSkippedAsBlank", kFile, "width=\r640\n", {640, 600, 16, true, 0, 0, 0, 1}},
+    // A CR no LF follows is a line end wherever it stands: the digits after it are a line of their own.
+    {"CarriageReturnBeforeDigitsEndsTheLine", kFile, "width=\r640\nheight=480\n", {800, 480, 16, true, 0, 0, 0, 1}},
     {"KeyAloneWithLfReadsZero", kFile, "width=640\nwidth\nlanguage=1\nlanguage\n", kDefaults},
     {"KeyAloneWithCrLfMatchesNothing",
      kFile,
@@ -147,7 +148,31 @@ const ConfigCase kCases[] = {
      kFile,
      "width=640" + std::string(90, ' ') + "\nheight=480\n",
      {640, 480, 16, true, 0, 0, 0, 1}},
-    {"ByteOrderMarkSpoilsFirstKey", kFile, "\xEF\xBB\xBFwidth=640\nheight=480\n", {800, 480, 16, true, 0, 0, 0, 1}},
+    // Editors' ways: a UTF-8 byte-order mark before the first line, old Mac line ends (CR alone).
+    {"ByteOrderMarkSkipped",
+     kFile,
+     "\xEF\xBB\xBF"
+     "fullscreen = N\nheight=480\n",
+     {800, 480, 16, false, 0, 0, 0, 1}},
+    {"ByteOrderMarkBeforeCrLfLines",
+     kFile,
+     "\xEF\xBB\xBFwidth=640\r\nlanguage=1\r\n",
+     {640, 600, 16, true, 0, 0, 0, 0}},
+    {"ByteOrderMarkOnlyAtTheStart", kFile, "width=640\n\xEF\xBB\xBFheight=480\n", {640, 600, 16, true, 0, 0, 0, 1}},
+    {"PartOfAByteOrderMarkSpoilsFirstKey", kFile, "\xEF\xBBwidth=640\nheight=480\n", {800, 480, 16, true, 0, 0, 0, 1}},
+    {"ByteOrderMarkAlone", kFile, "\xEF\xBB\xBF", kDefaults},
+    {"CrAloneEndsLines",
+     kFile,
+     "width=1024\rheight=768\rfullscreen=n\rlanguage=1\rsynchronization=y\r",
+     {1024, 768, 16, false, 1, 0, 0, 0}},
+    {"CrAloneLfAndCrLfMixed",
+     kFile,
+     "width=1024\rheight=768\ncolorbit=32\r\nmultisample=2",
+     {1024, 768, 32, true, 0, 2, 0, 1}},
+    // A key alone reads as with a line feed; the CR before a CR LF still stays in its line.
+    {"KeyAloneWithCrReadsZero", kFile, "width=640\rwidth\rlanguage=1\rlanguage\r", kDefaults},
+    {"CrThenCrLf", kFile, "width=640\r\r\nheight\r\r\n", {640, 600, 16, true, 0, 0, 0, 1}},
+    {"CommentEndsAtCr", kFile, "// comment\rwidth=640 // small\rheight=480\r", {640, 480, 16, true, 0, 0, 0, 1}},
     {"NulEndsSplittingOfItsLine",
      kFile,
      "width=640\nwidth\0=1\nheight=48\0"s
@@ -259,6 +284,31 @@ TEST(ConfigReader, LinesSplitAndEndOfFileLeavesKeyAndValue) {
     EXPECT_STREQ(line, "") << "expected an empty line at end of file";
     EXPECT_STREQ(key, "kept");
     EXPECT_STREQ(value, "too");
+}
+
+TEST(ConfigReader, CarriageReturnAloneEndsALineAsALineFeed) {
+    // The last CR fills the line exactly: its LF, read next, is a line of its own.
+    Stream s("a=1\rb=2\r\nc\r"s + std::string(98, 'k') + "\r\n");
+    ASSERT_NE(s.file, nullptr);
+    char line[100], key[100], value[100];
+    const struct {
+        const char *line, *key, *value;
+    } lines[] = {
+        {"a=1\n", "a", "1"},
+        {"b=2\r\n", "b", "2\r"},
+        {"c\n", "c", ""},
+    };
+    for (const auto& want : lines) {
+        ASSERT_EQ(ReadConfigLine(line, s.file, key, value, 100), 1);
+        EXPECT_STREQ(line, want.line);
+        EXPECT_STREQ(key, want.key);
+        EXPECT_STREQ(value, want.value);
+    }
+    ASSERT_EQ(ReadConfigLine(line, s.file, key, value, 100), 1);
+    EXPECT_EQ(std::string(line), std::string(98, 'k') + "\r") << "a CR LF split by the limit keeps its CR";
+    ASSERT_EQ(ReadConfigLine(line, s.file, key, value, 100), 1);
+    EXPECT_STREQ(line, "\n");
+    EXPECT_EQ(ReadConfigLine(line, s.file, key, value, 100), 0);
 }
 
 TEST(ConfigReader, TinyLimitsReadNothing) {

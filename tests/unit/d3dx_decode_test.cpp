@@ -9,6 +9,7 @@
 
 #include "platform/d3dx/d3dx_private.h"
 #include "platform/d3dx8.h"
+#include "tests/support/crafted_jpeg.h"
 #include "tests/support/image_fixtures.h"
 
 namespace {
@@ -139,6 +140,80 @@ TEST(JpegDecode, ScanCountIsLimitedAndScansTimesPixelsBounded) {
             EXPECT_EQ(D3DXERR_INVALIDDATA, hr);
             EXPECT_TRUE(image.pixels.empty());
         }
+    }
+}
+
+// A JPEG from its SOI marker to its EOI marker, assembled from segments and scan data.
+Bytes JpegOf(std::initializer_list<Bytes> parts) {
+    Bytes out = {0xFF, 0xD8};
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+const Bytes kFrame8x16 = {0xFF, 0xC0, 0, 11, 8, 0, 16, 0, 8, 1, 1, 0x11, 0};  // SOF0: height 16, width 8
+const Bytes kScanHeader = {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0};
+const Bytes kEnd = {0xFF, 0xD9};
+
+// The marker walk every decoder may run before decoding, on whole, cut and
+// crafted files; it decodes nothing, so markers alone make its cases.
+TEST(JpegMarkerWalk, EndScansAndFrameSize) {
+    const Bytes whole = MakeJpegWithScans(37, 64);
+    Bytes pastTheEnd = whole;
+    pastTheEnd[4] = 0xFF;  // the first segment's length now runs past the end of the file
+    pastTheEnd[5] = 0xFF;
+    const Bytes inScan = {0x12, 0xFF, 0x00, 0xD9, 0xFF, 0xD0, 0x34, 0xFF, 0xD7, 0xFF, 0xFF, 0x00, 0x56};
+    const Bytes markerInPayload = {0xFF, 0xE1, 0, 6, 0xFF, 0xDA, 0xFF, 0xD9};  // APP1 whose bytes look like SOS, EOI
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool reachesEnd;
+        uint64_t scans;
+        UINT width, height;
+    } cases[] = {
+        {"a whole progressive file", whole, true, 37, 64, 64},
+        {"cut in half", Bytes(whole.begin(), whole.begin() + whole.size() / 2), false, 0, 0, 0},
+        {"without its end marker", Bytes(whole.begin(), whole.end() - 2), false, 0, 0, 0},
+        {"a segment past the end", pastTheEnd, false, 0, 0, 0},
+        {"stuffed bytes, fill bytes and restarts in a scan", JpegOf({kFrame8x16, kScanHeader, inScan, kEnd}), true, 1,
+         8, 16},
+        {"markers inside a segment's payload", JpegOf({markerInPayload, kFrame8x16, kScanHeader, inScan, kEnd}), true,
+         1, 8, 16},
+        {"junk where a marker belongs", JpegOf({kFrame8x16, {0x12}, kScanHeader, kEnd}), false, 0, 0, 0},
+        {"no frame header", JpegOf({kScanHeader, inScan, kEnd}), true, 1, 0, 0},
+        {"the end marker alone", JpegOf({kEnd}), true, 0, 0, 0},
+        {"no start marker", Bytes(whole.begin() + 2, whole.end()), false, 0, 0, 0},
+        {"too many scans", MakeProgressiveGreyJpeg(16384, 16384, kMaxCraftedScans), true, kMaxCraftedScans, 16384,
+         16384},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const JpegMarkers found = WalkJpegMarkers(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(c.reachesEnd, found.reachesEnd);
+        if (c.reachesEnd) {
+            EXPECT_EQ(c.scans, found.scans);
+            EXPECT_EQ(c.width, found.width);
+            EXPECT_EQ(c.height, found.height);
+        }
+    }
+    EXPECT_FALSE(WalkJpegMarkers(nullptr, 10).reachesEnd);
+}
+
+TEST(JpegMarkerWalk, ScanBounds) {
+    const struct {
+        uint64_t scans, width, height;
+        bool affordable;
+    } cases[] = {
+        {kMaxJpegScans, 8, 8, true},
+        {kMaxJpegScans + 1, 8, 8, false},
+        {16, 4096, 4096, true},
+        {17, 4096, 4096, false},
+        {1, 16384, 16384, true},
+        {2, 16384, 16384, false},
+        {kMaxCraftedScans, 65535, 65535, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.affordable, JpegScansAffordable(c.scans, c.width, c.height))
+            << c.scans << " scans of " << c.width << " x " << c.height;
     }
 }
 

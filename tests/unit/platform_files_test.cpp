@@ -1,7 +1,8 @@
 // platform/files.h on POSIX: what opens for reading and what counts as taken,
 // shown on each kind of directory entry a hostile or clumsy user may leave,
-// the write-beside-then-rename that never follows a link, and where a data/
-// name missing from the working directory is looked for instead.
+// the write-beside-then-rename that never follows a link, the claim of a free
+// name that never replaces a taken one, and where a data/ name missing from
+// the working directory is looked for instead.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,17 @@ void Make(Entry entry, const char* name) {
         ASSERT_EQ(0, symlink("nowhere/at/all", name));
         break;
     }
+}
+
+// The whole contents of a file opened for reading, closed again; "(none)" for null.
+std::string Contents(FILE* file) {
+    if (!file) return "(none)";
+    std::string text;
+    char block[64];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+    std::fclose(file);
+    return text;
 }
 
 TEST(Files, OnlyRegularFilesOpenForReadingAndNothingBlocks) {
@@ -116,6 +128,49 @@ TEST(Files, NewFileBesideItsNameReplacesWhatStandsThereWithoutFollowingLinks) {
     }
 }
 
+// The screenshot writer looks for a free name, writes, then claims the name:
+// whatever another program put there after the look is never replaced.
+TEST(Files, AFreeNameIsClaimedInOneStepAndATakenOneLeftAsItIs) {
+    const struct {
+        Entry entry;
+        NameClaim claim;
+    } cases[] = {
+        {kNothing, kNameClaimed}, {kRegular, kNameTaken},       {kDirectory, kNameTaken},
+        {kFifo, kNameTaken},      {kLinkToRegular, kNameTaken}, {kDanglingLink, kNameTaken},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry kind " << c.entry);
+        TempWorkDir dir("korvalen-files");
+        char temp[256];
+        FILE* file = CreateTempFileBeside("screen000.bmp", temp, sizeof temp);
+        ASSERT_NE(nullptr, file);
+        std::fputs("new", file);
+        std::fclose(file);
+        EXPECT_EQ(0, PathExists("screen000.bmp")) << "free when looked at";
+        Make(c.entry, "screen000.bmp");  // the other program, between the look and the claim
+
+        EXPECT_EQ(c.claim, ClaimFreeName(temp, "screen000.bmp"));
+        struct stat st;
+        if (c.claim == kNameClaimed) {
+            EXPECT_EQ("new", Contents(OpenReadFile("screen000.bmp")));
+            EXPECT_EQ(-1, lstat(temp, &st)) << "the new file moved, nothing left beside";
+        } else {
+            EXPECT_EQ("new", Contents(OpenReadFile(temp))) << "the new file stays for the next name";
+            ASSERT_EQ(0, lstat("screen000.bmp", &st));
+            const bool link = c.entry == kLinkToRegular || c.entry == kDanglingLink;
+            EXPECT_EQ(link, S_ISLNK(st.st_mode)) << "a link stays a link";
+            if (c.entry == kRegular || c.entry == kLinkToRegular) {
+                EXPECT_EQ("bytes", Contents(OpenReadFile("screen000.bmp"))) << "the other file is untouched";
+            }
+            EXPECT_EQ(0, PathExists("nowhere")) << "nothing is written through a dangling link";
+        }
+    }
+    TempWorkDir dir("korvalen-files");
+    EXPECT_EQ(kNameClaimFailed, ClaimFreeName("no-such-temp", "screen000.bmp"));
+    EXPECT_EQ(kNameClaimFailed, ClaimFreeName(nullptr, "screen000.bmp"));
+    EXPECT_EQ(0, PathExists("screen000.bmp"));
+}
+
 TEST(Files, TempNamesAreFreshAndRefuseWhatTheyCannotHold) {
     TempWorkDir dir("korvalen-files");
     char first[64], second[64];
@@ -130,17 +185,6 @@ TEST(Files, TempNamesAreFreshAndRefuseWhatTheyCannotHold) {
     EXPECT_EQ(nullptr, CreateTempFileBeside("screen000.bmp", tiny, sizeof tiny));
     EXPECT_EQ(nullptr, CreateTempFileBeside("missing-directory/screen000.bmp", first, sizeof first));
     EXPECT_EQ(0, RenameOver("no-such-temp", "screen000.bmp"));
-}
-
-// The whole contents of a file opened for reading, closed again; "(none)" for null.
-std::string Contents(FILE* file) {
-    if (!file) return "(none)";
-    std::string text;
-    char block[64];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
-    std::fclose(file);
-    return text;
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -292,6 +336,22 @@ TEST(FilesLookup, DataMissingHereComesFromTheInstalledCopyBesideTheExecutable) {
     EXPECT_EQ("(none)", Contents(OpenReadFile(("data/../" + name).c_str())));
     EXPECT_EQ("(none)", Contents(OpenReadFile(("data/../data/" + name).c_str())));
     EXPECT_EQ("installed", Contents(OpenReadFile(("data//" + name).c_str())));
+}
+
+// A plain file named data (left by some other program) leaves nothing under
+// data/init.txt or data/textura.JPG: both are looked for further, as when data is absent.
+TEST(FilesLookup, APlainFileNamedDataHidesNothingBelowIt) {
+    const std::string name = "files-test-" + std::to_string(getpid()) + ".bin";
+    InstalledData installed;
+    ASSERT_TRUE(installed.Put("data/" + name, "installed"));
+    TempWorkDir dir;
+    ScopedEnvironment environment({"XDG_CONFIG_HOME"});
+    WriteFile("xdg/korvalen/init.txt", "xdg");
+    ScopedEnvironment::Set("XDG_CONFIG_HOME", (std::filesystem::current_path() / "xdg").c_str());
+    Make(kRegular, "data");
+    EXPECT_EQ(0, PathExists("data/init.txt"));
+    EXPECT_EQ("xdg", Contents(OpenReadFile("data/init.txt")));
+    EXPECT_EQ("installed", Contents(OpenReadFile(("data/" + name).c_str())));
 }
 
 TEST(FilesLookup, SettingsNeverComeFromTheInstalledData) {

@@ -146,8 +146,7 @@ async function holding(page, keys, n = 4) {
   return frame;
 }
 
-// A key pressed for a few frames, as a hand presses it: a press and release
-// in the same turn would reach the program before any frame saw it held.
+// A key pressed for a few frames, as a hand presses it.
 async function tap(page, key, modifiers = []) {
   for (const m of modifiers) await page.keyboard.down(m);
   await page.keyboard.down(key);

@@ -253,27 +253,46 @@ describe('camera', () => {
 });
 
 describe('files', () => {
-  test('F12 offers screen000.bmp, screen001.bmp, ... as downloads that decode to the frame', async () => {
+  // act(page, directory) on a flying page whose downloads land in a fresh
+  // directory, removed afterwards; waitForFirst waits for screen000.bmp there.
+  async function withDownloads(act) {
     const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'korvalen-downloads-'));
     const page = await h.startFlying(browser, server);
     try {
       const session = await page.createCDPSession();
       await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
-      const frame = await h.readCanvas(page);
-      await h.holding(page, ['F12'], 2);
-      const file = path.join(downloads, 'screen000.bmp');
-      for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await h.sleep(100);
-      await h.sleep(300);
-      const names = fs.readdirSync(downloads).filter(n => !n.endsWith('.crdownload')).sort();
-      assert.ok(names.length >= 1, 'no download');
-      names.forEach((name, i) => assert.equal(name, `screen${String(i).padStart(3, '0')}.bmp`));
-      const image = h.readBmp(fs.readFileSync(file));
-      assert.deepEqual([image.width, image.height], [800, 600]);
-      assert.ok(h.matchingShare(frame, image, 0) > 0.99, 'the screenshot is not the frame shown');
+      await act(page, downloads);
     } finally {
       await page.close();
       fs.rmSync(downloads, {recursive: true, force: true});
     }
+  }
+  async function waitForFirst(downloads) {
+    const file = path.join(downloads, 'screen000.bmp');
+    for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await h.sleep(100);
+    await h.sleep(300);
+    return fs.readdirSync(downloads).filter(n => !n.endsWith('.crdownload')).sort();
+  }
+
+  test('F12 offers screen000.bmp, screen001.bmp, ... as downloads that decode to the frame', async () => {
+    await withDownloads(async (page, downloads) => {
+      const frame = await h.readCanvas(page);
+      await h.holding(page, ['F12'], 2);
+      const names = await waitForFirst(downloads);
+      assert.ok(names.length >= 1, 'no download');
+      names.forEach((name, i) => assert.equal(name, `screen${String(i).padStart(3, '0')}.bmp`));
+      const image = h.readBmp(fs.readFileSync(path.join(downloads, 'screen000.bmp')));
+      assert.deepEqual([image.width, image.height], [800, 600]);
+      assert.ok(h.matchingShare(frame, image, 0) > 0.99, 'the screenshot is not the frame shown');
+    });
+  });
+
+  test('a tap of F12, down and up before the next frame, offers one download', async () => {
+    await withDownloads(async (page, downloads) => {
+      await page.keyboard.press('F12');
+      await h.frames(page, 10);
+      assert.deepEqual(await waitForFirst(downloads), ['screen000.bmp'], 'one picture for one tap');
+    });
   });
 
   const broken = [

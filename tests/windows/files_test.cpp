@@ -1,6 +1,6 @@
 // platform/files.h on Windows: only files on disk open for reading (no
 // directory, no device), the existence probe, and the temporary file beside a
-// name moved over what stands there.
+// name moved over what stands there or only to a free name.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -87,6 +87,27 @@ TEST_F(WindowsFiles, TempFileBesideIsMovedOverTheName) {
     EXPECT_STREQ("", tiny);
     EXPECT_EQ(nullptr, CreateTempFileBeside(Path("absent/x.bmp").c_str(), a, sizeof a));
     EXPECT_EQ(0, RenameOver(Path("absent.tmp").c_str(), Path("x.bmp").c_str()));
+}
+
+// A name another program took after the look is passed over, never replaced.
+TEST_F(WindowsFiles, AFreeNameIsClaimedAndATakenOneLeftAsItIs) {
+    Write("screen000.bmp", "the other program's");
+    ASSERT_TRUE(fs::create_directory(dir / "screen001.bmp"));
+    char temp[MAX_PATH];
+    FILE* file = CreateTempFileBeside(Path("screen000.bmp").c_str(), temp, sizeof temp);
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(3u, std::fwrite("new", 1, 3, file));
+    EXPECT_EQ(0, std::fclose(file));
+    EXPECT_EQ(kNameTaken, ClaimFreeName(temp, Path("screen000.bmp").c_str()));
+    EXPECT_EQ("the other program's", Read("screen000.bmp"));
+    EXPECT_EQ(kNameTaken, ClaimFreeName(temp, Path("screen001.bmp").c_str()));
+    EXPECT_TRUE(fs::is_directory(dir / "screen001.bmp"));
+    EXPECT_TRUE(fs::exists(temp)) << "the new file stays for the next name";
+    EXPECT_EQ(kNameClaimed, ClaimFreeName(temp, Path("screen002.bmp").c_str()));
+    EXPECT_EQ("new", Read("screen002.bmp"));
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_EQ(kNameClaimFailed, ClaimFreeName(Path("absent.tmp").c_str(), Path("screen003.bmp").c_str()));
+    EXPECT_EQ(kNameClaimFailed, ClaimFreeName(nullptr, Path("screen003.bmp").c_str()));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The WIC decoder of the Windows build against the Linux decoders: every mip
 // level of both data files bit-identical to the golden sums, the same refusals
 // of truncated and corrupt files, and no crash on the decoder corpus and its
-// mutations within a bounded time.
+// mutations within a bounded time. (The scan bounds: d3dx_scan_bounds_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -16,7 +16,8 @@ target_link_libraries(korvalen_windows_unit_test PRIVATE
 add_test(NAME windows.unit COMMAND korvalen_windows_unit_test)
 
 add_executable(korvalen_windows_d3dx_test
-  ${CMAKE_SOURCE_DIR}/tests/windows/wic_decode_test.cpp ${CMAKE_SOURCE_DIR}/tests/windows/files_test.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/windows/wic_decode_test.cpp ${CMAKE_SOURCE_DIR}/tests/windows/files_test.cpp
+  ${unit}/d3dx_scan_bounds_test.cpp ${CMAKE_SOURCE_DIR}/tests/support/crafted_jpeg.cpp)
 target_link_libraries(korvalen_windows_d3dx_test PRIVATE korvalen_d3dx gtest_main)
 
 # Needs a display: Wine's Direct3D 8 draws through X.
