@@ -168,8 +168,15 @@ NameClaim ClaimFreeName(const char* tempPath, const char* path) {
     if (renameat2(AT_FDCWD, tempPath, AT_FDCWD, path, RENAME_NOREPLACE) == 0) return kNameClaimed;
     if (errno == EEXIST) return kNameTaken;
     if (errno != EINVAL && errno != ENOSYS) return kNameClaimFailed;
-    if (link(tempPath, path) != 0) return errno == EEXIST ? kNameTaken : kNameClaimFailed;
-    unlink(tempPath);
-    return kNameClaimed;
+    if (link(tempPath, path) == 0) {
+        unlink(tempPath);
+        return kNameClaimed;
+    }
+    if (errno == EEXIST) return kNameTaken;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return kNameClaimFailed;
+    // A file system with neither (some FUSE ones): look, then move, as before;
+    // a picture is still saved, though a second program may take the name between.
+    if (PathExists(path)) return kNameTaken;
+    return rename(tempPath, path) == 0 ? kNameClaimed : kNameClaimFailed;
 #endif
 }
