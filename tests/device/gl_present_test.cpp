@@ -1,4 +1,4 @@
-// Device creation and presentation on the OpenGL device: presentation
+// Device creation and presentation on the Direct3D 8 device: presentation
 // parameters accepted, filled in or refused without leaving anything behind,
 // back-buffer formats and multisampling, full screen with and without black
 // bars, and the front-buffer copy of the last presented frame.
@@ -16,7 +16,7 @@ protected:
     bool FullScreen() const { return (SDL_GetWindowFlags(SdlWindowFromHwnd(hwnd)) & SDL_WINDOW_FULLSCREEN) != 0; }
 };
 
-TEST_F(GlPresent, WindowedDeviceFillsInTheClientSizeAndTheDesktopFormat) {
+TEST_P(GlPresent, WindowedDeviceFillsInTheClientSizeAndTheDesktopFormat) {
     D3DPRESENT_PARAMETERS p = WindowedParams();
     p.BackBufferWidth = 0;
     p.BackBufferHeight = 0;
@@ -34,7 +34,7 @@ TEST_F(GlPresent, WindowedDeviceFillsInTheClientSizeAndTheDesktopFormat) {
     EXPECT_EQ(kHeight, readHeight);
 }
 
-TEST_F(GlPresent, RefusedParametersFailAndLeaveNothingBehind) {
+TEST_P(GlPresent, RefusedParametersFailAndLeaveNothingBehind) {
     struct Case {
         const char* what;
         D3DPRESENT_PARAMETERS params;
@@ -103,7 +103,7 @@ TEST_F(GlPresent, RefusedParametersFailAndLeaveNothingBehind) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
 }
 
-TEST_F(GlPresent, MultisampledBackBufferBlendsEdgePixels) {
+TEST_P(GlPresent, MultisampledBackBufferBlendsEdgePixels) {
     D3DPRESENT_PARAMETERS p = WindowedParams();
     p.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
     ASSERT_EQ(D3D_OK, Create(p));
@@ -130,10 +130,9 @@ TEST_F(GlPresent, MultisampledBackBufferBlendsEdgePixels) {
     EXPECT_EQ(255, Channels(front[(size_t)(kWindowY + 20) * width + kWindowX + 20]).g);
 }
 
-TEST_F(GlPresent, FrontBufferIsTheLastPresentedFrameWhereTheWindowIs) {
+TEST_P(GlPresent, FrontBufferIsTheLastPresentedFrameWhereTheWindowIs) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
-    EXPECT_STREQ("flip", GlPathName(static_cast<GlDevice*>(device)->SwapChain().Path()))
-        << "no window to copy into on the offscreen driver";
+    EXPECT_STREQ("flip", GlPathName(Path())) << "no window to copy into on the offscreen driver";
     D3DDISPLAYMODE mode = {};
     ASSERT_EQ(D3D_OK, device->GetDisplayMode(&mode));
     EXPECT_EQ(desktop.Width, mode.Width) << "a window reports the whole desktop";
@@ -144,7 +143,7 @@ TEST_F(GlPresent, FrontBufferIsTheLastPresentedFrameWhereTheWindowIs) {
     int width, height;
     UINT pitch = 0;
     ReadFront(&front, &width, &height, &pitch);
-    EXPECT_EQ(0u, pitch % GlSurface::kRowAlignment) << "pitch " << pitch;
+    EXPECT_EQ(0u, pitch % D3d8Surface::kRowAlignment) << "pitch " << pitch;
     EXPECT_GE(pitch, (UINT)width * 4);
     EXPECT_EQ(Describe({0, 0, 0}), Describe(Channels(front[(size_t)(kWindowY + 5) * width + kWindowX + 5])))
         << "nothing presented yet";
@@ -166,7 +165,7 @@ TEST_F(GlPresent, FrontBufferIsTheLastPresentedFrameWhereTheWindowIs) {
     EXPECT_EQ(Describe({0, 255, 0}), Describe(at(kWindowX + 10, kWindowY + 10)));
 }
 
-TEST_F(GlPresent, FullScreenR5G6B5BackBufferQuantisesAndFillsTheDisplay) {
+TEST_P(GlPresent, FullScreenR5G6B5BackBufferQuantisesAndFillsTheDisplay) {
     ASSERT_EQ(D3D_OK, Create(FullScreenParams(320, 240, D3DFMT_R5G6B5)));
     EXPECT_TRUE(FullScreen());
     D3DDISPLAYMODE mode = {};
@@ -194,7 +193,7 @@ TEST_F(GlPresent, FullScreenR5G6B5BackBufferQuantisesAndFillsTheDisplay) {
     EXPECT_FALSE(FullScreen()) << "releasing the device leaves full screen";
 }
 
-TEST_F(GlPresent, FullScreenOfAnotherAspectIsScaledWithBlackBars) {
+TEST_P(GlPresent, FullScreenOfAnotherAspectIsScaledWithBlackBars) {
     ASSERT_EQ(D3D_OK, Create(FullScreenParams(400, 240, D3DFMT_X8R8G8B8)));
     ClearTo(0xFF2080FF);
     device->Present(nullptr, nullptr, nullptr, nullptr);
@@ -215,7 +214,7 @@ TEST_F(GlPresent, FullScreenOfAnotherAspectIsScaledWithBlackBars) {
 // A window larger than the largest client size (as a window manager that
 // ignores the size hints makes it) is not presented to: a drawable of 32767 x
 // 32767 aborted Xlib at the swap. The window is sized back instead.
-TEST_F(GlPresent, WindowBeyondTheLargestSizeIsSizedBackNotPresented) {
+TEST_P(GlPresent, WindowBeyondTheLargestSizeIsSizedBackNotPresented) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
     SDL_Window* window = SdlWindowFromHwnd(hwnd);
     SDL_SetWindowMaximumSize(window, 4 * kSdlLargestClient, 4 * kSdlLargestClient);
@@ -232,11 +231,11 @@ TEST_F(GlPresent, WindowBeyondTheLargestSizeIsSizedBackNotPresented) {
     EXPECT_EQ(D3D_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
 }
 
-TEST_F(GlPresent, CopySwapEffectKeepsTheBackBufferAndTakesRectangles) {
+TEST_P(GlPresent, CopySwapEffectKeepsTheBackBufferAndTakesRectangles) {
     D3DPRESENT_PARAMETERS p = WindowedParams();
     p.SwapEffect = D3DSWAPEFFECT_COPY;
     ASSERT_EQ(D3D_OK, Create(p));
-    EXPECT_STREQ("copy", GlPathName(static_cast<GlDevice*>(device)->SwapChain().Path()));
+    EXPECT_STREQ("copy", GlPathName(Path()));
     ClearTo(0xFF804020);
     RECT half = {0, 0, kWidth / 2, kHeight};
     ASSERT_EQ(D3D_OK, device->Present(&half, &half, nullptr, nullptr));
@@ -246,7 +245,7 @@ TEST_F(GlPresent, CopySwapEffectKeepsTheBackBufferAndTakesRectangles) {
     EXPECT_EQ(D3DERR_INVALIDCALL, device->Present(&outside, nullptr, nullptr, nullptr));
 }
 
-TEST_F(GlPresent, DiscardSwapEffectRefusesRectanglesAndOtherWindows) {
+TEST_P(GlPresent, DiscardSwapEffectRefusesRectanglesAndOtherWindows) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
     RECT rect = {0, 0, 10, 10};
     EXPECT_EQ(D3DERR_INVALIDCALL, device->Present(&rect, nullptr, nullptr, nullptr));
@@ -254,7 +253,7 @@ TEST_F(GlPresent, DiscardSwapEffectRefusesRectanglesAndOtherWindows) {
     EXPECT_EQ(D3D_OK, device->Present(nullptr, nullptr, hwnd, nullptr));
 }
 
-TEST_F(GlPresent, Direct3DCreate8WantsTheSdkVersion) {
+TEST_P(GlPresent, Direct3DCreate8WantsTheSdkVersion) {
     EXPECT_EQ(nullptr, Direct3DCreate8(D3D_SDK_VERSION + 1));
     D3DDISPLAYMODE mode = {};
     EXPECT_EQ(D3DERR_INVALIDCALL, d3d->GetAdapterDisplayMode(1, &mode));
@@ -287,6 +286,8 @@ TEST(GlNoDisplay, DriversThatShowNothingAreTakenOnlyWhenNamed) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Pipelines, GlPresent, ::testing::ValuesIn(kPipelineCases), PipelineCaseName);
 
 }  // namespace
 }  // namespace gltest
