@@ -262,6 +262,44 @@ TEST_P(GlPresent, Direct3DCreate8WantsTheSdkVersion) {
     EXPECT_EQ(D3DFMT_X8R8G8B8, desktop.Format) << "a 24-bit desktop";
 }
 
+// A driver whose GLSL is older than the shader pipeline's 3.30 (Mesa told so
+// through its overrides, which it reads as the display opens: a process of
+// its own, which sets them first): the program does not compile, and
+// CreateDevice fails as on a device without it, leaving no context behind,
+// never a black picture reported as success. The fixed function needs no
+// GLSL of ours and still runs there.
+class GlShaderFailure : public ::testing::TestWithParam<PipelineCase> {};
+
+TEST_P(GlShaderFailure, AShaderThatDoesNotCompileFailsTheDevice) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const bool glsl = std::string(GetParam().expected) == "glsl";
+    EXPECT_EXIT(
+        {
+            UsePipeline(GetParam());
+            setenv("MESA_GL_VERSION_OVERRIDE", *GetParam().profile ? "4.5FC" : "4.5COMPAT", 1);
+            setenv("MESA_GLSL_VERSION_OVERRIDE", "130", 1);
+            WNDCLASSEXA wc = {};
+            wc.cbSize = sizeof wc;
+            wc.lpfnWndProc = DefWindowProcA;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.lpszClassName = "GlShaderFailure";
+            RegisterClassExA(&wc);
+            HWND hwnd = CreateWindowExA(0, "GlShaderFailure", "gl", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr,
+                                        nullptr, wc.hInstance, nullptr);
+            IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+            if (!hwnd || !d3d) _exit(3);
+            D3DDISPLAYMODE desktop = {};
+            d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop);
+            D3DPRESENT_PARAMETERS p = WindowedParameters(hwnd, 64, 48, desktop.Format, D3DFMT_D24X8);
+            IDirect3DDevice8* device = nullptr;
+            HRESULT result = d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
+                                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
+            const bool refused = FAILED(result) && !device && !SDL_GL_GetCurrentContext();
+            _exit(glsl ? (refused ? 0 : 1) : (SUCCEEDED(result) && device ? 0 : 2));
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(GlNoDisplay, Direct3DCreate8IsNullWithoutADisplay) {
     // A fresh process, so that SDL starts with a driver that cannot open.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -288,6 +326,7 @@ TEST(GlNoDisplay, DriversThatShowNothingAreTakenOnlyWhenNamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pipelines, GlPresent, ::testing::ValuesIn(kPipelineCases), PipelineCaseName);
+INSTANTIATE_TEST_SUITE_P(Pipelines, GlShaderFailure, ::testing::ValuesIn(kPipelineCases), PipelineCaseName);
 
 }  // namespace
 }  // namespace gltest
