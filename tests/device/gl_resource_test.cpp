@@ -2,6 +2,7 @@
 // keeps pending draws intact and reuses storage), textures and image
 // surfaces, reference counting, and the calls refused with
 // D3DERR_INVALIDCALL instead of reaching OpenGL with bad values.
+#include <algorithm>
 #include <set>
 
 #include "tests/device/gl_device_fixture.h"
@@ -345,8 +346,8 @@ TEST_P(GlResources, TexturesCheckTheirLevelsAndLocks) {
 
 // GetDeviceCaps tells the largest texture side, a Direct3D 8 era 4096 (llvmpipe
 // takes 16384), and CreateTexture keeps to exactly what it tells; the stages
-// are those the pipeline evaluates: GL's eight texture units in the fixed
-// function (llvmpipe's), the program's two in the shader pipeline.
+// are those the pipeline evaluates: GL's fixed-function texture units (at most
+// eight), the program's two in the shader pipeline.
 TEST_P(GlResources, CapsTellTheLargestTextureAndCreationKeepsToIt) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
     EXPECT_EQ(D3DERR_INVALIDCALL, device->GetDeviceCaps(nullptr));
@@ -356,7 +357,10 @@ TEST_P(GlResources, CapsTellTheLargestTextureAndCreationKeepsToIt) {
     EXPECT_EQ(D3DDEVTYPE_HAL, caps.DeviceType);
     EXPECT_EQ(4096u, caps.MaxTextureWidth);
     EXPECT_EQ(4096u, caps.MaxTextureHeight);
-    const DWORD stages = std::string(GetParam().expected) == "glsl" ? 2 : 8;
+    GLint units = 0;
+    static_cast<D3d8Device*>(device)->MakeCurrent();
+    if (std::string(GetParam().expected) == "ffp") glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    const DWORD stages = std::string(GetParam().expected) == "glsl" ? 2 : (DWORD)std::min(units, 8);
     EXPECT_EQ(stages, caps.MaxTextureBlendStages);
     EXPECT_EQ(stages, caps.MaxSimultaneousTextures);
     EXPECT_EQ(8u, caps.MaxActiveLights);
