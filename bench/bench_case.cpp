@@ -19,6 +19,7 @@
 #include "app/app.h"
 #include "bench/alloc_counter.h"
 #include "bench/baseline.h"
+#include "platform/d3d8/d3d8_private.h"
 #include "scene/scene.h"
 
 #ifdef KORVALEN_HAVE_X11
@@ -183,8 +184,16 @@ int RunCase(const CaseOptions& o) {
         g_config.vsync = 0;
         g_config.multisample = 0;
         g_sceneFailed = 0;
+        setenv("KORVALEN_PIPELINE", o.pipeline, 1);
         if (!CreateDisplay("Korvalen", o.width, o.height, o.bits, fullscreen)) {
             std::fprintf(stderr, "korvalen_bench: CreateDisplay failed\n");
+            return 1;
+        }
+        // The row says which pipeline it measured: the device's own, as asked.
+        const char* pipeline = static_cast<D3d8Device*>(g_device)->Pipeline()->name;
+        std::printf("info pipeline %s\n", pipeline);
+        if (std::strcmp(pipeline, o.pipeline) != 0) {
+            std::fprintf(stderr, "korvalen_bench: the device runs the %s pipeline, not %s\n", pipeline, o.pipeline);
             return 1;
         }
         programWindow = SDL_GL_GetCurrentWindow();

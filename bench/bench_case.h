@@ -14,10 +14,12 @@ struct CaseOptions {
     // process runs that side alone (full screen, where two windows would cover
     // each other, alternates processes instead).
     const char* side = "both";
+    // The program's Direct3D 8 pipeline (KORVALEN_PIPELINE): ffp or glsl.
+    const char* pipeline = "ffp";
 };
 
 // Runs the case and prints its result lines on stdout:
-//   info <key> <value>
+//   info <key> <value>   (info pipeline <name>: the pipeline the program's device runs)
 //   side <name> <frames> <fps> <median ms> <p99 ms> <new/frame> <heap/frame thread> <heap/frame all>
 //   sites <name> <library count; ...>
 // Returns the process's exit code.

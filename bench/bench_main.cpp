@@ -5,10 +5,10 @@
 // (a process's llvmpipe state is its own), several per case, and the table
 // gives their medians and the spread.
 //
-//   korvalen_bench [--frames N] [--block N] [--runs N] [--data DIR]
+//   korvalen_bench [--frames N] [--block N] [--runs N] [--data DIR] [--pipeline ffp|glsl|both]
 //                  [--display :N | --xvfb-from N] [--only window|fullscreen|offscreen]
 //   korvalen_bench --case window|fullscreen|offscreen WxH BITS [--side both|program|baseline]
-//                  [--frames N] [--block N] [--data DIR]
+//                  [--frames N] [--block N] [--data DIR] [--pipeline ffp|glsl]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -39,6 +39,7 @@ struct Options {
     const char* display = nullptr;           // an X display to use instead of our own Xvfb
     int xvfbFrom = -1;                       // first display number for our own Xvfb; -1: Xvfb picks
     const char* only = nullptr;
+    const char* pipelines = "ffp";  // the program's pipelines to measure: ffp, glsl or both
 };
 
 void SleepMs(int ms) { usleep(useconds_t(ms) * 1000); }
@@ -151,7 +152,7 @@ struct RunResult {
 // Runs one case in a child process and reads its result lines into *result (the
 // sides it ran).
 bool RunChild(const Options& o, const char* mode, const char* side, int width, int height, int bits,
-              const std::vector<std::string>& env, RunResult* result) {
+              const char* pipeline, const std::vector<std::string>& env, RunResult* result) {
     RunResult& r = *result;
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -167,7 +168,9 @@ bool RunChild(const Options& o, const char* mode, const char* side, int width, i
                                      "--side",
                                      side,
                                      "--data",
-                                     o.data};
+                                     o.data,
+                                     "--pipeline",
+                                     pipeline};
     pid_t child = Spawn(argv, env, fds[1]);
     close(fds[1]);
     std::string out;
@@ -199,7 +202,9 @@ bool RunChild(const Options& o, const char* mode, const char* side, int width, i
         }
     }
     bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && sides == (std::strcmp(side, "both") ? 1 : 2);
-    if (!ok) std::fprintf(stderr, "korvalen_bench: %s %dx%d %d bits: the case failed\n", mode, width, height, bits);
+    if (!ok)
+        std::fprintf(stderr, "korvalen_bench: %s %dx%d %d bits, %s pipeline: the case failed\n", mode, width, height,
+                     bits, pipeline);
     return ok;
 }
 
@@ -212,15 +217,16 @@ double Median(std::vector<double> v) {
 
 void PrintHeader() {
     std::printf(
-        "| size | bits | program fps | baseline fps | program/baseline | range over runs | program p99 ms "
+        "| size | bits | pipeline | program fps | baseline fps | program/baseline | range over runs | program p99 ms "
         "| baseline p99 ms | new/frame | heap/frame program | heap/frame baseline | runs |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
 // One table row from the case's runs: medians, the ratio's range, and whether
 // the baseline's processes agree (a process-wide stall shows as one slow run).
 // Returns false when no run succeeded.
-bool PrintCase(const std::vector<RunResult>& runs, int width, int height, int bits, std::string* notes) {
+bool PrintCase(const std::vector<RunResult>& runs, int width, int height, int bits, const char* pipeline,
+               std::string* notes) {
     std::vector<double> pf, bf, ratio, pp, bp, nw, ph, bh;
     for (const RunResult& r : runs) {
         if (!r.ok) continue;
@@ -240,18 +246,18 @@ bool PrintCase(const std::vector<RunResult>& runs, int width, int height, int bi
     double spread = *std::max_element(ratio.begin(), ratio.end()) / *std::min_element(ratio.begin(), ratio.end()) - 1;
     char verdict[64];
     std::snprintf(verdict, sizeof verdict, "%s, %.0f %% apart", spread > 0.10 ? "DISAGREE" : "agree", spread * 100);
-    std::printf("| %dx%d | %d | %.1f | %.1f | %.3f | %.3f-%.3f | %.3f | %.3f | %.2f | %.1f | %.1f | %s |\n", width,
-                height, bits, Median(pf), Median(bf), Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
-                *std::max_element(ratio.begin(), ratio.end()), Median(pp), Median(bp),
-                *std::max_element(nw.begin(), nw.end()), Median(ph), Median(bh), verdict);
+    std::printf("| %dx%d | %d | %s | %.1f | %.1f | %.3f | %.3f-%.3f | %.3f | %.3f | %.2f | %.1f | %.1f | %s |\n", width,
+                height, bits, pipeline, Median(pf), Median(bf), Median(ratio),
+                *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()),
+                Median(pp), Median(bp), *std::max_element(nw.begin(), nw.end()), Median(ph), Median(bh), verdict);
     for (const RunResult& r : runs)
         if (r.ok && !r.screen.empty() && r.screen.find("scaled") != std::string::npos)
             *notes += "  " + std::to_string(width) + "x" + std::to_string(height) + ": screen " + r.screen + "\n";
     const RunResult& last = runs.back();
     if (last.ok)
-        *notes += "  " + std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(bits) +
-                  " bits, heap callers per frame: program " + last.programSites + " baseline " + last.baselineSites +
-                  "\n";
+        *notes += "  " + std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(bits) + " bits " +
+                  pipeline + ", heap callers per frame: program " + last.programSites + " baseline " +
+                  last.baselineSites + "\n";
     return true;
 }
 
@@ -298,14 +304,17 @@ bool RunTable(const Options& o, const char* mode) {
                             o.runs, o.measure.frames);
                 PrintHeader();
             }
-            std::vector<RunResult> runs;
-            for (int i = 0; i < o.runs; ++i) {
-                RunResult r;
-                r.ok = RunChild(o, mode, "both", size[0], size[1], bits, env, &r);
-                runs.push_back(r);
+            for (const char* pipeline : {"ffp", "glsl"}) {
+                if (std::strcmp(o.pipelines, "both") != 0 && std::strcmp(o.pipelines, pipeline) != 0) continue;
+                std::vector<RunResult> runs;
+                for (int i = 0; i < o.runs; ++i) {
+                    RunResult r;
+                    r.ok = RunChild(o, mode, "both", size[0], size[1], bits, pipeline, env, &r);
+                    runs.push_back(r);
+                }
+                ok = PrintCase(runs, size[0], size[1], bits, pipeline, &notes) && ok;
+                std::fflush(stdout);
             }
-            ok = PrintCase(runs, size[0], size[1], bits, &notes) && ok;
-            std::fflush(stdout);
         }
     }
     std::printf("\n%s", notes.c_str());
@@ -341,6 +350,10 @@ int main(int argc, char** argv) {
             o.measure.side = argv[++i];
         } else if (a == "--only" && more) {
             o.only = argv[++i];
+        } else if (a == "--pipeline" && more) {
+            o.pipelines = argv[++i];
+            usage =
+                std::strcmp(o.pipelines, "ffp") && std::strcmp(o.pipelines, "glsl") && std::strcmp(o.pipelines, "both");
         } else if (a == "--case" && i + 3 < argc) {
             isCase = true;
             o.measure.mode = argv[++i];
@@ -350,12 +363,14 @@ int main(int argc, char** argv) {
             usage = true;
         }
     }
+    if (isCase && !std::strcmp(o.pipelines, "both")) usage = true;  // a case runs one pipeline
     if (usage) {
         std::fprintf(stderr,
                      "usage: %s [--frames N] [--block N] [--runs N] [--data DIR-holding-data/]\n"
-                     "          [--display :N | --xvfb-from N] [--only window|fullscreen|offscreen]\n"
+                     "          [--pipeline ffp|glsl|both] [--display :N | --xvfb-from N]\n"
+                     "          [--only window|fullscreen|offscreen]\n"
                      "       %s --case window|fullscreen|offscreen WxH BITS [--side both|program|baseline]\n"
-                     "          [--frames N] [--block N] [--data DIR]\n",
+                     "          [--frames N] [--block N] [--data DIR] [--pipeline ffp|glsl]\n",
                      argv[0], argv[0]);
         return 2;
     }
@@ -364,6 +379,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (isCase) {
+        o.measure.pipeline = o.pipelines;
         if (!std::strcmp(o.measure.mode, "offscreen")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         g_hinstance = GetModuleHandleA(nullptr);
         g_english = 1;

@@ -1,13 +1,13 @@
 # The program as a web page (emscripten, WebGL 2): the application's libraries
 # unchanged over the Win32 core with its browser driver (platform/win32/web)
-# and platform/d3d8/webgl, the D3DX helpers with the browser's image decoders
-# in place of libjpeg-turbo and SDL, and data/ packed beside the module.
-# Builds korvalen.js, .wasm, .data and index.html.
+# and the Direct3D 8 core with its WebGL platform (platform/d3d8/webgl), the
+# D3DX helpers with the browser's image decoders in place of libjpeg-turbo and
+# SDL, and data/ packed beside the module. Builds korvalen.js, .wasm, .data and
+# index.html.
 include_directories(${CMAKE_SOURCE_DIR})
 add_compile_options(-include ${CMAKE_SOURCE_DIR}/platform/win32/web/charconv_compat.h)
 add_subdirectory(platform/files)
 add_library(korvalen_platform_trace STATIC platform/trace.cpp)
-add_library(korvalen_platform_d3d8 STATIC platform/d3d8/d3d8_math.cpp)
 add_library(korvalen_d3dx STATIC
   platform/d3dx/file_read.cpp platform/d3dx/image.cpp platform/d3dx/matrices.cpp platform/d3dx/mip_chain.cpp
   platform/d3dx/texture_from_file.cpp platform/d3dx/image_browser.cpp)
@@ -18,10 +18,15 @@ set(win32_web clock.cpp cursor.cpp driver.cpp events.cpp keymap.cpp message_box.
 list(TRANSFORM win32_web PREPEND platform/win32/web/)
 add_library(korvalen_platform_web STATIC ${win32_web} $<TARGET_OBJECTS:korvalen_platform_win32>)
 target_link_libraries(korvalen_platform_web PUBLIC korvalen_platform_trace)
-add_library(korvalen_platform_webgl STATIC
-  platform/d3d8/webgl/device.cpp platform/d3d8/webgl/direct3d.cpp platform/d3d8/webgl/program.cpp platform/d3d8/webgl/resources.cpp
-  platform/d3d8/webgl/translate.cpp)
-target_link_libraries(korvalen_platform_webgl PUBLIC korvalen_platform_web korvalen_platform_d3d8)
+# The Direct3D 8 core in the GLES dialect (the shader pipeline only) with the
+# WebGL platform beside it, as one library: each calls the other.
+add_library(korvalen_platform_d3d8 STATIC
+  platform/d3d8/d3d8_math.cpp platform/d3d8/device.cpp platform/d3d8/direct3d.cpp platform/d3d8/gl_objects.cpp
+  platform/d3d8/glsl_pipeline.cpp platform/d3d8/resource.cpp platform/d3d8/state_apply.cpp platform/d3d8/surface.cpp
+  platform/d3d8/texture.cpp platform/d3d8/translate.cpp platform/d3d8/vertex_buffer.cpp
+  platform/d3d8/webgl/direct3d.cpp platform/d3d8/webgl/output.cpp)
+target_compile_definitions(korvalen_platform_d3d8 PUBLIC KORVALEN_GLES=1)
+target_link_libraries(korvalen_platform_d3d8 PUBLIC korvalen_platform_web korvalen_platform_trace)
 add_subdirectory(globals)
 add_subdirectory(app)
 add_subdirectory(scene)
@@ -31,7 +36,7 @@ add_subdirectory(screenshot)
 add_executable(korvalen platform/win32/web/main.cpp)
 target_link_libraries(korvalen PRIVATE
   korvalen_app korvalen_scene korvalen_overlay korvalen_screenshot korvalen_globals
-  korvalen_d3dx korvalen_platform_webgl korvalen_platform_web)
+  korvalen_d3dx korvalen_platform_d3d8 korvalen_platform_web)
 set(web_data ${CMAKE_SOURCE_DIR}/data)
 target_link_options(korvalen PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576

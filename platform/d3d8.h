@@ -1,7 +1,8 @@
 // Direct3D-8-shaped interfaces, records and constants, as Direct3D 8 defines
-// them; only what the program calls is declared. Implemented over OpenGL in
-// platform/d3d8/desktop/. Interfaces are abstract classes with reference counting.
-// On Windows this is the system's <d3d8.h>, with the few names it lacks.
+// them; only what the program calls is declared. Implemented by the Direct3D 8
+// core in platform/d3d8/ (over desktop OpenGL or WebGL 2). Interfaces are
+// abstract classes with reference counting. On Windows this is the system's
+// <d3d8.h>, with the few names it lacks.
 #pragma once
 
 #include "platform/win32.h"

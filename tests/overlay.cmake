@@ -16,7 +16,7 @@ gtest_discover_tests(overlay_contract_test TEST_PREFIX overlay.)
 add_executable(overlay_device_test device/overlay_text_device_test.cpp)
 target_compile_definitions(overlay_device_test PRIVATE OVERLAY_FONT_PATH="${CMAKE_SOURCE_DIR}/data/font.bmp")
 target_link_libraries(overlay_device_test PRIVATE
-  korvalen_overlay korvalen_d3dx korvalen_globals korvalen_platform_gl korvalen_platform_sdl
+  korvalen_overlay korvalen_d3dx korvalen_globals korvalen_platform_d3d8 korvalen_platform_sdl
   korvalen_test_support PkgConfig::SDL2 GTest::gtest_main)
 gtest_discover_tests(overlay_device_test TEST_PREFIX overlay.
   PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY=;KORVALEN_GL_CHECK=1")

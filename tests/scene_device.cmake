@@ -4,7 +4,7 @@
 # directory with a copy of data/.
 set(scene_device_libraries
   korvalen_app korvalen_scene korvalen_overlay korvalen_screenshot korvalen_globals
-  korvalen_d3dx korvalen_platform_gl korvalen_platform_sdl)
+  korvalen_d3dx korvalen_platform_d3d8 korvalen_platform_sdl)
 
 add_executable(scene_frame_test ${CMAKE_CURRENT_LIST_DIR}/device/scene_frame_test.cpp)
 target_compile_definitions(scene_frame_test PRIVATE KORVALEN_DATA_DIR="${CMAKE_SOURCE_DIR}/data")

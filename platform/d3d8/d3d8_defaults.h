@@ -1,6 +1,6 @@
 // Direct3D 8's initial render and texture-stage states, the identity matrix
-// every transform starts as, and float states as bits: for the OpenGL device
-// and for the recording device of the tests. No OpenGL here.
+// every transform starts as, and float states as bits: for the Direct3D 8
+// core and for the recording device of the tests. No graphics API here.
 #pragma once
 
 #include <cstring>

@@ -1,7 +1,8 @@
-// The backends' shared Direct3D 8 arithmetic (platform/d3d8/d3d8_math.h): pure
+// The Direct3D 8 core's arithmetic (platform/d3d8/d3d8_math.h): pure
 // functions on Direct3D's own records, no graphics API.
 #include "platform/d3d8/d3d8_math.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -89,12 +90,57 @@ void D3d8ColorToFloats(D3DCOLOR color, float out[4]) {
     out[3] = (float)(color >> 24) / 255.0f;
 }
 
+void D3d8ColorValueToFloats(const D3DCOLORVALUE& color, float out[4]) {
+    out[0] = color.r;
+    out[1] = color.g;
+    out[2] = color.b;
+    out[3] = color.a;
+}
+
 void D3d8Multiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out) {
     D3DMATRIX r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
     *out = r;
+}
+
+void D3d8NormalMatrix(const D3DMATRIX& m, float out[9]) {
+    // inverse(M)^T = cofactor(M) / det(M).
+    const float a = m._11, b = m._12, c = m._13;
+    const float d = m._21, e = m._22, f = m._23;
+    const float g = m._31, h = m._32, i = m._33;
+    const float cof[9] = {e * i - f * h, f * g - d * i, d * h - e * g,  //
+                          c * h - b * i, a * i - c * g, b * g - a * h,  //
+                          b * f - c * e, c * d - a * f, a * e - b * d};
+    const float det = a * cof[0] + b * cof[1] + c * cof[2];
+    for (int k = 0; k < 9; ++k) out[k] = det != 0.0f ? cof[k] / det : 0.0f;
+}
+
+float D3d8SpotCutoffDegrees(const D3DLIGHT8& light) {
+    return std::min(std::max(light.Phi * 0.5f * 57.29578f, 0.0f), 90.0f);
+}
+
+float D3d8SpotExponent(const D3DLIGHT8& light) { return std::min(std::max(light.Falloff, 0.0f), 128.0f); }
+
+void D3d8TriangleEdges(D3DPRIMITIVETYPE type, UINT first, UINT count, std::vector<uint32_t>* indices) {
+    auto triangle = [indices](uint32_t a, uint32_t b, uint32_t c) {
+        const uint32_t edges[6] = {a, b, b, c, c, a};
+        indices->insert(indices->end(), edges, edges + 6);
+    };
+    switch (type) {
+    case D3DPT_TRIANGLELIST:
+        for (UINT v = 0; v + 2 < count; v += 3) triangle(first + v, first + v + 1, first + v + 2);
+        break;
+    case D3DPT_TRIANGLESTRIP:
+        for (UINT v = 0; v + 2 < count; ++v) triangle(first + v, first + v + 1, first + v + 2);
+        break;
+    case D3DPT_TRIANGLEFAN:
+        for (UINT v = 1; v + 1 < count; ++v) triangle(first, first + v, first + v + 1);
+        break;
+    default:
+        break;
+    }
 }
 
 void D3d8AdjustProjectionForGl(const D3DMATRIX& projection, int width, int height, bool zeroToOneDepth, float out[16]) {

@@ -1,4 +1,4 @@
-// The OpenGL device on an X display of depth 16, whose 5-6-5 TrueColor visual
+// The Direct3D 8 device on an X display of depth 16, on each pipeline, whose 5-6-5 TrueColor visual
 // is the exact mode of an R5G6B5 back buffer: full screen in that mode and a
 // window on that desktop draw into the window itself, a scaled mode is
 // copied, and GetFrontBuffer widens the server's 16-bit pixels to A8R8G8B8.
@@ -24,7 +24,7 @@ class GlDesktop16 : public gltest::XvfbSuite<16, kDesktop565, kScreenWidth, kScr
 // Each path an R5G6B5 back buffer takes on this display, with four quarters
 // of colours 5-6-5 holds exactly (the grey is red and blue 16, green 32: the
 // widening must round, 16 of 31 is 0x84, as OpenGL reads it back).
-TEST_F(GlDesktop16, R5G6B5IsDirectInItsModeAndTheFrontBufferIsWidened) {
+TEST_P(GlDesktop16, R5G6B5IsDirectInItsModeAndTheFrontBufferIsWidened) {
     g_glCheck = true;
     unsigned errorsBefore = GlErrorCount();
     struct Case {
@@ -51,7 +51,7 @@ TEST_F(GlDesktop16, R5G6B5IsDirectInItsModeAndTheFrontBufferIsWidened) {
             ASSERT_EQ(D3D_OK, s.CreateFullScreen((UINT)c.width, (UINT)c.height, D3DFMT_R5G6B5, D3DFMT_D16));
         }
         EXPECT_STREQ(c.path, GlPathName(s.Path()));
-        EXPECT_EQ((std::vector<GLint>{5, 6, 5, 0, 16, 0}), s.FramebufferBits());
+        EXPECT_EQ((std::vector<GLint>{5, 6, 5, 0, 16, 0, 0}), s.FramebufferBits());
         D3DDISPLAYMODE mode = {};
         ASSERT_EQ(D3D_OK, s.device->GetDisplayMode(&mode));
         EXPECT_EQ(D3DFMT_R5G6B5, mode.Format);
@@ -82,5 +82,7 @@ TEST_F(GlDesktop16, R5G6B5IsDirectInItsModeAndTheFrontBufferIsWidened) {
     }
     EXPECT_EQ(errorsBefore, GlErrorCount()) << "OpenGL reported errors";
 }
+
+INSTANTIATE_TEST_SUITE_P(Pipelines, GlDesktop16, gltest::kCompatibilityCases, gltest::PipelineCaseName);
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The fixture of the OpenGL device tests on a real X display: a private Xvfb
-// of a given size and colour depth (SDL must not have started before, so each
-// such test is an executable of its own), a popup window with a device on it,
-// the front buffer read back, and a window procedure that records messages.
+// The fixture of the Direct3D 8 device tests on a real X display, run on each
+// pipeline: a private Xvfb of a given size and colour depth (SDL must not have
+// started before, so each such test is an executable of its own), a popup
+// window with a device on it, the front buffer read back, and a window
+// procedure that records messages.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,9 +19,10 @@
 #include <vector>
 
 #include "platform/d3d8.h"
-#include "platform/d3d8/desktop/gl_private.h"
+#include "platform/d3d8/desktop/desktop_private.h"
 #include "platform/win32.h"
 #include "tests/device/gl_device_fixture.h"
+#include "tests/device/pipeline_cases.h"
 
 namespace gltest {
 
@@ -90,11 +92,20 @@ private:
     }
 };
 
+// The pipeline the devices of the running test must run.
+inline const char* g_expectedPipeline = "ffp";
+
 // A test suite on a private Xvfb of its own with one screen of this size and
-// depth, the root window painted with this pixel value.
+// depth, the root window painted with this pixel value; each test runs on
+// each pipeline.
 template <int kDepth, unsigned long kRootPixel, int kScreenWidth, int kScreenHeight>
-class XvfbSuite : public ::testing::Test {
+class XvfbSuite : public ::testing::TestWithParam<PipelineCase> {
 protected:
+    void SetUp() override {
+        UsePipeline(GetParam());
+        g_expectedPipeline = GetParam().expected;
+    }
+
     static void SetUpTestSuite() {
         ASSERT_TRUE(xvfb.Start(kScreenWidth, kScreenHeight, kDepth)) << "no Xvfb to connect to, last " << xvfb.name;
         display = xvfb.display;
@@ -155,6 +166,9 @@ struct DeviceOnWindow {
                                            D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device);
         ShowWindow(hwnd, SW_SHOW);
         Pump();
+        if (SUCCEEDED(result)) {
+            EXPECT_STREQ(g_expectedPipeline, PipelineOf(device));
+        }
         return result;
     }
     // As the program goes full screen: its pop-up window of the mode's size
@@ -175,21 +189,40 @@ struct DeviceOnWindow {
         HRESULT result = d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
                                            D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device);
         Pump();
+        if (SUCCEEDED(result)) {
+            EXPECT_STREQ(g_expectedPipeline, PipelineOf(device));
+        }
         return result;
     }
-    GlPresentPath Path() const { return static_cast<GlDevice*>(device)->SwapChain().Path(); }
+    GlPresentPath Path() const { return static_cast<D3d8Device*>(device)->Output()->swapChain.Path(); }
     // The bits of the framebuffer the device draws into: red, green, blue,
-    // alpha, depth, stencil.
+    // alpha, depth, stencil, samples (the attachment queries, which a core
+    // context has too).
     std::vector<GLint> FramebufferBits() const {
-        static_cast<GlDevice*>(device)->MakeCurrent();
-        const GLenum kNames[] = {GL_RED_BITS,   GL_GREEN_BITS, GL_BLUE_BITS,
-                                 GL_ALPHA_BITS, GL_DEPTH_BITS, GL_STENCIL_BITS};
+        static_cast<D3d8Device*>(device)->MakeCurrent();
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+        const GLenum colour = framebuffer ? GL_COLOR_ATTACHMENT0 : GL_BACK_LEFT;
+        const GLenum depth = framebuffer ? GL_DEPTH_ATTACHMENT : GL_DEPTH;
+        const GLenum stencil = framebuffer ? GL_STENCIL_ATTACHMENT : GL_STENCIL;
+        const struct {
+            GLenum attachment, name;
+        } kQueries[] = {
+            {colour, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE},  {colour, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE},
+            {colour, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE}, {colour, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE},
+            {depth, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE}, {stencil, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE}};
         std::vector<GLint> bits;
-        for (GLenum name : kNames) {
-            GLint value = -1;
-            glGetIntegerv(name, &value);
+        for (const auto& q : kQueries) {
+            GLint type = GL_NONE, value = 0;
+            glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, q.attachment,
+                                                  GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+            if (type != GL_NONE)
+                glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, q.attachment, q.name, &value);
             bits.push_back(value);
         }
+        GLint samples = -1;
+        glGetIntegerv(GL_SAMPLES, &samples);
+        bits.push_back(samples);
         return bits;
     }
     // Presents a frame of one colour, then clears to another without presenting it.

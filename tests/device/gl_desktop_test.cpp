@@ -1,4 +1,4 @@
-// The OpenGL device on a real X display: the front-buffer copy with the
+// The Direct3D 8 device on a real X display, on each pipeline: the front-buffer copy with the
 // desktop's own pixels around the presented frame (read with XGetImage), and
 // the direct present path (the window's own framebuffer with exactly the
 // requested bits, the front buffer as the server shows it, the fall-back to
@@ -31,7 +31,7 @@ const DWORD kDesktopPixel = 0xFF000000u | (DWORD)kDesktop;
 // The direct path's window framebuffer for each depth format: the window,
 // hidden when the device is made, is put on a visual with exactly the bits
 // asked for, and the device draws into it.
-TEST_F(GlDesktop, DirectPathWindowFramebufferHasTheRequestedBits) {
+TEST_P(GlDesktop, DirectPathWindowFramebufferHasTheRequestedBits) {
     g_glCheck = true;
     unsigned errorsBefore = GlErrorCount();
     struct Case {
@@ -50,20 +50,11 @@ TEST_F(GlDesktop, DirectPathWindowFramebufferHasTheRequestedBits) {
         p.MultiSampleType = c.multisample;
         ASSERT_EQ(D3D_OK, s.Create(p));
         EXPECT_STREQ("direct", GlPathName(s.Path()));
-        static_cast<GlDevice*>(s.device)->MakeCurrent();
-        GLint bound = -1, red = 0, alpha = -1, depth = 0, stencil = -1, samples = -1;
+        static_cast<D3d8Device*>(s.device)->MakeCurrent();
+        GLint bound = -1;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
-        glGetIntegerv(GL_RED_BITS, &red);
-        glGetIntegerv(GL_ALPHA_BITS, &alpha);
-        glGetIntegerv(GL_DEPTH_BITS, &depth);
-        glGetIntegerv(GL_STENCIL_BITS, &stencil);
-        glGetIntegerv(GL_SAMPLES, &samples);
         EXPECT_EQ(0, bound) << "the back buffer is the window's framebuffer";
-        EXPECT_EQ(8, red);
-        EXPECT_EQ(0, alpha);
-        EXPECT_EQ(c.depth, depth);
-        EXPECT_EQ(c.stencil, stencil);
-        EXPECT_EQ((GLint)c.multisample, samples);
+        EXPECT_EQ((std::vector<GLint>{8, 8, 8, 0, c.depth, c.stencil, (GLint)c.multisample}), s.FramebufferBits());
         // What the device clears and presents is what the window shows.
         s.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | (c.stencil ? D3DCLEAR_STENCIL : 0), 0xFF336699,
                         1, 0);
@@ -79,7 +70,7 @@ TEST_F(GlDesktop, DirectPathWindowFramebufferHasTheRequestedBits) {
 // GetFrontBuffer on each path the X display offers gives the last presented
 // frame where the window is and the desktop around it; on the direct path it
 // is what the server shows, so a window over ours shows in it.
-TEST_F(GlDesktop, FrontBufferOnEachPathIsTheLastPresentedFrame) {
+TEST_P(GlDesktop, FrontBufferOnEachPathIsTheLastPresentedFrame) {
     g_glCheck = true;
     unsigned errorsBefore = GlErrorCount();
     struct Case {
@@ -149,7 +140,7 @@ TEST_F(GlDesktop, FrontBufferOnEachPathIsTheLastPresentedFrame) {
 // A window resized away from its back buffer's size is presented by copy from
 // the next Present on, the back buffer stretched over the new client area as
 // Direct3D 8 does.
-TEST_F(GlDesktop, ResizedAwayFromTheBackBufferTheWindowTurnsToTheCopy) {
+TEST_P(GlDesktop, ResizedAwayFromTheBackBufferTheWindowTurnsToTheCopy) {
     g_glCheck = true;
     unsigned errorsBefore = GlErrorCount();
     DeviceOnWindow s;
@@ -192,7 +183,7 @@ TEST_F(GlDesktop, ResizedAwayFromTheBackBufferTheWindowTurnsToTheCopy) {
 
 // Full screen in the display's own mode draws into the window too; in a mode
 // the display lacks the back buffer is scaled into it by copy, with black bars.
-TEST_F(GlDesktop, FullScreenInAnExactModeIsDirectAndScaledIsCopied) {
+TEST_P(GlDesktop, FullScreenInAnExactModeIsDirectAndScaledIsCopied) {
     g_glCheck = true;
     unsigned errorsBefore = GlErrorCount();
     struct Case {
@@ -228,7 +219,7 @@ TEST_F(GlDesktop, FullScreenInAnExactModeIsDirectAndScaledIsCopied) {
 // before CreateDevice: it is re-created on the exact visual under the same
 // handle, with the focus where it was, and its procedure is told nothing of
 // the swap; later focus changes of the new window reach the handle.
-TEST_F(GlDesktop, ShownFullScreenWindowIsRecreatedOnTheExactVisualUnheard) {
+TEST_P(GlDesktop, ShownFullScreenWindowIsRecreatedOnTheExactVisualUnheard) {
     g_glCheck = true;
     unsigned errorsBefore = GlErrorCount();
     // A window of another client, to hold the focus.
@@ -269,7 +260,7 @@ TEST_F(GlDesktop, ShownFullScreenWindowIsRecreatedOnTheExactVisualUnheard) {
         XGetInputFocus(display, &focus, &revert);
         EXPECT_EQ(programFocused ? gltest::XWindowOf(s.hwnd) : other, focus) << "the X focus stays where it was";
 
-        EXPECT_EQ((std::vector<GLint>{8, 8, 8, 0, 24, 8}), s.FramebufferBits());
+        EXPECT_EQ((std::vector<GLint>{8, 8, 8, 0, 24, 8, 0}), s.FramebufferBits());
 
         s.PresentThenDraw(0xFFFF0000, 0xFF00FF00);
         int width = 0;
@@ -294,7 +285,7 @@ TEST_F(GlDesktop, ShownFullScreenWindowIsRecreatedOnTheExactVisualUnheard) {
     EXPECT_EQ(errorsBefore, GlErrorCount()) << "OpenGL reported errors";
 }
 
-TEST_F(GlDesktop, FrontBufferShowsTheDesktopAroundThePresentedFrame) {
+TEST_P(GlDesktop, FrontBufferShowsTheDesktopAroundThePresentedFrame) {
     g_glCheck = true;
     unsigned errorsBefore = GlErrorCount();
     HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -361,5 +352,7 @@ TEST_F(GlDesktop, FrontBufferShowsTheDesktopAroundThePresentedFrame) {
     UnregisterClassA("GlDesktop", instance);
     EXPECT_EQ(errorsBefore, GlErrorCount()) << "OpenGL reported errors";
 }
+
+INSTANTIATE_TEST_SUITE_P(Pipelines, GlDesktop, gltest::kCompatibilityCases, gltest::PipelineCaseName);
 
 }  // namespace

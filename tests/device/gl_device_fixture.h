@@ -1,6 +1,7 @@
-// Fixture of the OpenGL device tests: a window made through our Win32 layer,
-// a device on it, quads drawn from vertex arrays, and the back buffer or the
-// front-buffer copy read back as ARGB words with tolerant comparisons.
+// Fixture of the Direct3D 8 device tests, run on each pipeline: a window made
+// through our Win32 layer, a device on it, quads drawn from vertex arrays, and
+// the back buffer or the front-buffer copy read back as ARGB words with
+// tolerant comparisons.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,9 +13,10 @@
 #include <vector>
 
 #include "platform/d3d8.h"
-#include "platform/d3d8/desktop/gl_private.h"
-#include "platform/win32/sdl/sdl_backend.h"
+#include "platform/d3d8/desktop/desktop_private.h"
 #include "platform/win32.h"
+#include "platform/win32/sdl/sdl_backend.h"
+#include "tests/device/pipeline_cases.h"
 #include "tests/support/rgb.h"
 
 namespace gltest {
@@ -86,12 +88,13 @@ inline D3DPRESENT_PARAMETERS WindowedParameters(HWND hwnd, UINT width, UINT heig
     return p;
 }
 
-class GlDeviceTest : public ::testing::Test {
+class GlDeviceTest : public ::testing::TestWithParam<PipelineCase> {
 protected:
     static constexpr int kWidth = 160, kHeight = 120;
     static constexpr int kWindowX = 40, kWindowY = 30;
 
     void SetUp() override {
+        UsePipeline(GetParam());
         g_glCheck = true;  // glGetError after every GL batch, counted below
         instance = GetModuleHandleA(nullptr);
         WNDCLASSEXA wc = {};
@@ -139,9 +142,15 @@ protected:
     }
 
     HRESULT Create(D3DPRESENT_PARAMETERS p) {
-        return d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
-                                 &device);
+        HRESULT result = d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
+                                           D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
+        if (SUCCEEDED(result)) {
+            EXPECT_STREQ(GetParam().expected, PipelineOf(device));
+        }
+        return result;
     }
+    // The path the device presents on.
+    GlPresentPath Path() const { return static_cast<D3d8Device*>(device)->Output()->swapChain.Path(); }
 
     // A windowed device with the states the program's frame starts from:
     // no lighting, no culling, depth test LESS, the program's projection.
@@ -218,11 +227,8 @@ protected:
         ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0));
     }
 
-    // The back buffer now, top-down (the test hook of the OpenGL device).
-    void ReadBack() {
-        GlDevice* gl = static_cast<GlDevice*>(device);
-        ASSERT_TRUE(gl->ReadBackBuffer(&pixels, &readWidth, &readHeight));
-    }
+    // The back buffer now, top-down.
+    void ReadBack() { ASSERT_TRUE(ReadBackBuffer(device, &pixels, &readWidth, &readHeight)); }
     Rgb At(int x, int y) const { return Channels(pixels[(size_t)y * readWidth + x]); }
 
     // Every pixel of the back buffer more than margin pixels from its edges.
@@ -265,11 +271,5 @@ protected:
     int readWidth = 0, readHeight = 0;
     unsigned errorsBefore = 0;
 };
-
-inline DWORD FloatState(float f) {
-    DWORD bits;
-    memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
 
 }  // namespace gltest

@@ -1,4 +1,4 @@
-// Device creation and presentation on the OpenGL device: presentation
+// Device creation and presentation on the Direct3D 8 device: presentation
 // parameters accepted, filled in or refused without leaving anything behind,
 // back-buffer formats and multisampling, full screen with and without black
 // bars, and the front-buffer copy of the last presented frame.
@@ -16,7 +16,7 @@ protected:
     bool FullScreen() const { return (SDL_GetWindowFlags(SdlWindowFromHwnd(hwnd)) & SDL_WINDOW_FULLSCREEN) != 0; }
 };
 
-TEST_F(GlPresent, WindowedDeviceFillsInTheClientSizeAndTheDesktopFormat) {
+TEST_P(GlPresent, WindowedDeviceFillsInTheClientSizeAndTheDesktopFormat) {
     D3DPRESENT_PARAMETERS p = WindowedParams();
     p.BackBufferWidth = 0;
     p.BackBufferHeight = 0;
@@ -34,7 +34,7 @@ TEST_F(GlPresent, WindowedDeviceFillsInTheClientSizeAndTheDesktopFormat) {
     EXPECT_EQ(kHeight, readHeight);
 }
 
-TEST_F(GlPresent, RefusedParametersFailAndLeaveNothingBehind) {
+TEST_P(GlPresent, RefusedParametersFailAndLeaveNothingBehind) {
     struct Case {
         const char* what;
         D3DPRESENT_PARAMETERS params;
@@ -103,7 +103,7 @@ TEST_F(GlPresent, RefusedParametersFailAndLeaveNothingBehind) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
 }
 
-TEST_F(GlPresent, MultisampledBackBufferBlendsEdgePixels) {
+TEST_P(GlPresent, MultisampledBackBufferBlendsEdgePixels) {
     D3DPRESENT_PARAMETERS p = WindowedParams();
     p.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
     ASSERT_EQ(D3D_OK, Create(p));
@@ -130,10 +130,9 @@ TEST_F(GlPresent, MultisampledBackBufferBlendsEdgePixels) {
     EXPECT_EQ(255, Channels(front[(size_t)(kWindowY + 20) * width + kWindowX + 20]).g);
 }
 
-TEST_F(GlPresent, FrontBufferIsTheLastPresentedFrameWhereTheWindowIs) {
+TEST_P(GlPresent, FrontBufferIsTheLastPresentedFrameWhereTheWindowIs) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
-    EXPECT_STREQ("flip", GlPathName(static_cast<GlDevice*>(device)->SwapChain().Path()))
-        << "no window to copy into on the offscreen driver";
+    EXPECT_STREQ("flip", GlPathName(Path())) << "no window to copy into on the offscreen driver";
     D3DDISPLAYMODE mode = {};
     ASSERT_EQ(D3D_OK, device->GetDisplayMode(&mode));
     EXPECT_EQ(desktop.Width, mode.Width) << "a window reports the whole desktop";
@@ -144,7 +143,7 @@ TEST_F(GlPresent, FrontBufferIsTheLastPresentedFrameWhereTheWindowIs) {
     int width, height;
     UINT pitch = 0;
     ReadFront(&front, &width, &height, &pitch);
-    EXPECT_EQ(0u, pitch % GlSurface::kRowAlignment) << "pitch " << pitch;
+    EXPECT_EQ(0u, pitch % D3d8Surface::kRowAlignment) << "pitch " << pitch;
     EXPECT_GE(pitch, (UINT)width * 4);
     EXPECT_EQ(Describe({0, 0, 0}), Describe(Channels(front[(size_t)(kWindowY + 5) * width + kWindowX + 5])))
         << "nothing presented yet";
@@ -166,7 +165,7 @@ TEST_F(GlPresent, FrontBufferIsTheLastPresentedFrameWhereTheWindowIs) {
     EXPECT_EQ(Describe({0, 255, 0}), Describe(at(kWindowX + 10, kWindowY + 10)));
 }
 
-TEST_F(GlPresent, FullScreenR5G6B5BackBufferQuantisesAndFillsTheDisplay) {
+TEST_P(GlPresent, FullScreenR5G6B5BackBufferQuantisesAndFillsTheDisplay) {
     ASSERT_EQ(D3D_OK, Create(FullScreenParams(320, 240, D3DFMT_R5G6B5)));
     EXPECT_TRUE(FullScreen());
     D3DDISPLAYMODE mode = {};
@@ -194,7 +193,7 @@ TEST_F(GlPresent, FullScreenR5G6B5BackBufferQuantisesAndFillsTheDisplay) {
     EXPECT_FALSE(FullScreen()) << "releasing the device leaves full screen";
 }
 
-TEST_F(GlPresent, FullScreenOfAnotherAspectIsScaledWithBlackBars) {
+TEST_P(GlPresent, FullScreenOfAnotherAspectIsScaledWithBlackBars) {
     ASSERT_EQ(D3D_OK, Create(FullScreenParams(400, 240, D3DFMT_X8R8G8B8)));
     ClearTo(0xFF2080FF);
     device->Present(nullptr, nullptr, nullptr, nullptr);
@@ -215,7 +214,7 @@ TEST_F(GlPresent, FullScreenOfAnotherAspectIsScaledWithBlackBars) {
 // A window larger than the largest client size (as a window manager that
 // ignores the size hints makes it) is not presented to: a drawable of 32767 x
 // 32767 aborted Xlib at the swap. The window is sized back instead.
-TEST_F(GlPresent, WindowBeyondTheLargestSizeIsSizedBackNotPresented) {
+TEST_P(GlPresent, WindowBeyondTheLargestSizeIsSizedBackNotPresented) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
     SDL_Window* window = SdlWindowFromHwnd(hwnd);
     SDL_SetWindowMaximumSize(window, 4 * kSdlLargestClient, 4 * kSdlLargestClient);
@@ -232,11 +231,11 @@ TEST_F(GlPresent, WindowBeyondTheLargestSizeIsSizedBackNotPresented) {
     EXPECT_EQ(D3D_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
 }
 
-TEST_F(GlPresent, CopySwapEffectKeepsTheBackBufferAndTakesRectangles) {
+TEST_P(GlPresent, CopySwapEffectKeepsTheBackBufferAndTakesRectangles) {
     D3DPRESENT_PARAMETERS p = WindowedParams();
     p.SwapEffect = D3DSWAPEFFECT_COPY;
     ASSERT_EQ(D3D_OK, Create(p));
-    EXPECT_STREQ("copy", GlPathName(static_cast<GlDevice*>(device)->SwapChain().Path()));
+    EXPECT_STREQ("copy", GlPathName(Path()));
     ClearTo(0xFF804020);
     RECT half = {0, 0, kWidth / 2, kHeight};
     ASSERT_EQ(D3D_OK, device->Present(&half, &half, nullptr, nullptr));
@@ -246,7 +245,7 @@ TEST_F(GlPresent, CopySwapEffectKeepsTheBackBufferAndTakesRectangles) {
     EXPECT_EQ(D3DERR_INVALIDCALL, device->Present(&outside, nullptr, nullptr, nullptr));
 }
 
-TEST_F(GlPresent, DiscardSwapEffectRefusesRectanglesAndOtherWindows) {
+TEST_P(GlPresent, DiscardSwapEffectRefusesRectanglesAndOtherWindows) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
     RECT rect = {0, 0, 10, 10};
     EXPECT_EQ(D3DERR_INVALIDCALL, device->Present(&rect, nullptr, nullptr, nullptr));
@@ -254,13 +253,51 @@ TEST_F(GlPresent, DiscardSwapEffectRefusesRectanglesAndOtherWindows) {
     EXPECT_EQ(D3D_OK, device->Present(nullptr, nullptr, hwnd, nullptr));
 }
 
-TEST_F(GlPresent, Direct3DCreate8WantsTheSdkVersion) {
+TEST_P(GlPresent, Direct3DCreate8WantsTheSdkVersion) {
     EXPECT_EQ(nullptr, Direct3DCreate8(D3D_SDK_VERSION + 1));
     D3DDISPLAYMODE mode = {};
     EXPECT_EQ(D3DERR_INVALIDCALL, d3d->GetAdapterDisplayMode(1, &mode));
     EXPECT_EQ(D3DERR_INVALIDCALL, d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, nullptr));
     EXPECT_GT(desktop.Width, 0u);
     EXPECT_EQ(D3DFMT_X8R8G8B8, desktop.Format) << "a 24-bit desktop";
+}
+
+// A driver whose GLSL is older than the shader pipeline's 3.30 (Mesa told so
+// through its overrides, which it reads as the display opens: a process of
+// its own, which sets them first): the program does not compile, and
+// CreateDevice fails as on a device without it, leaving no context behind,
+// never a black picture reported as success. The fixed function needs no
+// GLSL of ours and still runs there.
+class GlShaderFailure : public ::testing::TestWithParam<PipelineCase> {};
+
+TEST_P(GlShaderFailure, AShaderThatDoesNotCompileFailsTheDevice) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const bool glsl = std::string(GetParam().expected) == "glsl";
+    EXPECT_EXIT(
+        {
+            UsePipeline(GetParam());
+            setenv("MESA_GL_VERSION_OVERRIDE", *GetParam().profile ? "4.5FC" : "4.5COMPAT", 1);
+            setenv("MESA_GLSL_VERSION_OVERRIDE", "130", 1);
+            WNDCLASSEXA wc = {};
+            wc.cbSize = sizeof wc;
+            wc.lpfnWndProc = DefWindowProcA;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.lpszClassName = "GlShaderFailure";
+            RegisterClassExA(&wc);
+            HWND hwnd = CreateWindowExA(0, "GlShaderFailure", "gl", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr,
+                                        nullptr, wc.hInstance, nullptr);
+            IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+            if (!hwnd || !d3d) _exit(3);
+            D3DDISPLAYMODE desktop = {};
+            d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop);
+            D3DPRESENT_PARAMETERS p = WindowedParameters(hwnd, 64, 48, desktop.Format, D3DFMT_D24X8);
+            IDirect3DDevice8* device = nullptr;
+            HRESULT result = d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
+                                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
+            const bool refused = FAILED(result) && !device && !SDL_GL_GetCurrentContext();
+            _exit(glsl ? (refused ? 0 : 1) : (SUCCEEDED(result) && device ? 0 : 2));
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(GlNoDisplay, Direct3DCreate8IsNullWithoutADisplay) {
@@ -287,6 +324,9 @@ TEST(GlNoDisplay, DriversThatShowNothingAreTakenOnlyWhenNamed) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Pipelines, GlPresent, ::testing::ValuesIn(kPipelineCases), PipelineCaseName);
+INSTANTIATE_TEST_SUITE_P(Pipelines, GlShaderFailure, ::testing::ValuesIn(kPipelineCases), PipelineCaseName);
 
 }  // namespace
 }  // namespace gltest

@@ -1,4 +1,4 @@
-// The OpenGL device draws what Direct3D 8's fixed-function pipeline would:
+// The Direct3D 8 device draws on each pipeline what Direct3D 8's fixed function would:
 // large flat quads with known states, compared with Direct3D's formulas for
 // fog, lighting, texture stages, blending, depth, culling, fill modes and
 // pixel coverage.
@@ -25,12 +25,12 @@ float FogFactor(DWORD mode, float d) {
     return std::min(std::max(f, 0.0f), 1.0f);
 }
 
-TEST_F(GlRender, TableFogFollowsTheThreeEquationsOnViewDepth) {
+TEST_P(GlRender, TableFogFollowsTheThreeEquationsOnViewDepth) {
     CreateSceneDevice();
     device->SetRenderState(D3DRS_FOGCOLOR, kGrey);
-    device->SetRenderState(D3DRS_FOGDENSITY, FloatState(0.1f));
-    device->SetRenderState(D3DRS_FOGSTART, FloatState(1.0f));
-    device->SetRenderState(D3DRS_FOGEND, FloatState(30.0f));
+    device->SetRenderState(D3DRS_FOGDENSITY, FloatBits(0.1f));
+    device->SetRenderState(D3DRS_FOGSTART, FloatBits(1.0f));
+    device->SetRenderState(D3DRS_FOGEND, FloatBits(30.0f));
     struct Case {
         BOOL enable;
         DWORD mode;
@@ -55,13 +55,13 @@ TEST_F(GlRender, TableFogFollowsTheThreeEquationsOnViewDepth) {
     }
 }
 
-TEST_F(GlRender, FogOnATiltedQuadVariesWithDepthPerPixel) {
+TEST_P(GlRender, FogOnATiltedQuadVariesWithDepthPerPixel) {
     // A floor from depth 2 to 60: linear fog reaches pure grey at depth 30, in
     // the middle of the screen, not at the far vertices.
     CreateSceneDevice();
     device->SetRenderState(D3DRS_FOGCOLOR, kGrey);
-    device->SetRenderState(D3DRS_FOGSTART, FloatState(1.0f));
-    device->SetRenderState(D3DRS_FOGEND, FloatState(30.0f));
+    device->SetRenderState(D3DRS_FOGSTART, FloatBits(1.0f));
+    device->SetRenderState(D3DRS_FOGEND, FloatBits(30.0f));
     device->SetRenderState(D3DRS_FOGENABLE, TRUE);
     device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
     ClearTo(0xFF000000);
@@ -83,7 +83,7 @@ TEST_F(GlRender, FogOnATiltedQuadVariesWithDepthPerPixel) {
     }
 }
 
-TEST_F(GlRender, DirectionalLightShadesByTheAngleToTheLight) {
+TEST_P(GlRender, DirectionalLightShadesByTheAngleToTheLight) {
     CreateSceneDevice();
     // Diffuse material of three strengths, so each channel shows the cosine.
     const float kDiffuse[3] = {1.0f, 0.5f, 0.25f};
@@ -122,7 +122,7 @@ TEST_F(GlRender, DirectionalLightShadesByTheAngleToTheLight) {
     }
 }
 
-TEST_F(GlRender, LightDirectionIsInWorldSpaceAndTurnsWithTheView) {
+TEST_P(GlRender, LightDirectionIsInWorldSpaceAndTurnsWithTheView) {
     // Direct3D transforms the light by the view matrix: with the view turned
     // 90 degrees about y, a light along world +x shines along view +z.
     CreateSceneDevice();
@@ -149,7 +149,7 @@ TEST_F(GlRender, LightDirectionIsInWorldSpaceAndTurnsWithTheView) {
     ExpectInterior({255, 255, 255}, 2);
 }
 
-TEST_F(GlRender, LitVertexColourIsTheDiffuseMaterialAndDefaultsAreDark) {
+TEST_P(GlRender, LitVertexColourIsTheDiffuseMaterialAndDefaultsAreDark) {
     // Device defaults: lighting on, no light, zero material and ambient: black.
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
     D3DMATRIX projection = PerspectiveFovLH(3.14159265f / 4, (float)kWidth / kHeight, 0.1f, 100.0f);
@@ -194,7 +194,65 @@ IDirect3DTexture8* SolidTexture(IDirect3DDevice8* device, D3DCOLOR color, UINT l
     return texture;
 }
 
-TEST_F(GlRender, TextureStageModulatesSelectsOrIsDisabled) {
+TEST_P(GlRender, PointLightFallsOffWithItsAttenuationAtEachVertex) {
+    // A light at the eye, the quad's corners three times its depth away: each
+    // corner sees the light at a third of full strength (N . L = 1/3),
+    // halved by the constant attenuation, and Gouraud shading spreads that
+    // over the quad.
+    CreateSceneDevice();
+    D3DMATERIAL8 material = {};
+    material.Diffuse = {1, 1, 1, 1};
+    device->SetMaterial(&material);
+    D3DLIGHT8 light = {};
+    light.Type = D3DLIGHT_POINT;
+    light.Diffuse = {1, 0.5f, 0.25f, 1};
+    light.Range = 1000;
+    light.Attenuation0 = 2;
+    device->SetLight(0, &light);
+    device->LightEnable(0, TRUE);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    ClearTo(0xFF000000);
+    DrawFacingQuad(10, 0, 0, 0, -1, D3DFVF_XYZ | D3DFVF_NORMAL);
+    ReadBack();
+    const float kStrength = 1.0f / 3 / 2;
+    ExpectInterior(
+        {(int)std::lround(255 * kStrength), (int)std::lround(127.5f * kStrength), (int)std::lround(63.75f * kStrength)},
+        2);
+}
+
+TEST_P(GlRender, SpecularIsAddedAfterTheStagesOnlyWithSpecularEnable) {
+    // Power 0: the highlight is the light's specular times the material's at
+    // every vertex that faces the light. A stage that selects a black texture
+    // leaves the specular colour, which comes after the stages.
+    CreateSceneDevice();
+    D3DMATERIAL8 material = {};
+    material.Specular = {0.25f, 0.5f, 1, 1};
+    material.Power = 0;
+    device->SetMaterial(&material);
+    D3DLIGHT8 light = {};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Specular = {1, 1, 0.5f, 1};
+    light.Direction = {0, 0, 1};
+    device->SetLight(0, &light);
+    device->LightEnable(0, TRUE);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    IDirect3DTexture8* black = SolidTexture(device, 0xFF000000);
+    ASSERT_NE(nullptr, black);
+    device->SetTexture(0, black);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    for (BOOL specular : {FALSE, TRUE}) {
+        SCOPED_TRACE(::testing::Message() << "SPECULARENABLE " << specular);
+        device->SetRenderState(D3DRS_SPECULARENABLE, specular);
+        ClearTo(0xFF808080);
+        DrawFacingQuad(10, 0, 0, 0, -1, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+        ReadBack();
+        ExpectInterior(specular ? Rgb{64, 128, 128} : Rgb{0, 0, 0}, 2);
+    }
+    device->SetTexture(0, nullptr);
+    black->Release();
+}
+
+TEST_P(GlRender, TextureStageModulatesSelectsOrIsDisabled) {
     CreateSceneDevice();
     IDirect3DTexture8* texture = SolidTexture(device, 0xFF40C080);
     ASSERT_NE(nullptr, texture);
@@ -227,7 +285,65 @@ TEST_F(GlRender, TextureStageModulatesSelectsOrIsDisabled) {
     texture->Release();
 }
 
-TEST_F(GlRender, AStageWithoutATextureReadsOpaqueWhite) {
+TEST_P(GlRender, TheSecondStageTakesTheFirstStagesResult) {
+    // Both pipelines evaluate at least two stages (GetDeviceCaps says how
+    // many): stage 1 modulates stage 0's texel by its own; disabling stage 1
+    // ends the cascade after stage 0, disabling stage 0 before either.
+    CreateSceneDevice();
+    IDirect3DTexture8* first = SolidTexture(device, 0xFF80FF40);
+    IDirect3DTexture8* second = SolidTexture(device, 0xFF8080FF);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    device->SetTexture(0, first);
+    device->SetTexture(1, second);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    struct Case {
+        DWORD firstOp, secondOp;
+        Rgb expected;
+    } cases[] = {
+        {D3DTOP_SELECTARG1, D3DTOP_MODULATE, {0x80 * 0x80 / 255, 0xFF * 0x80 / 255, 0x40}},
+        {D3DTOP_SELECTARG1, D3DTOP_DISABLE, {0x80, 0xFF, 0x40}},
+        {D3DTOP_DISABLE, D3DTOP_MODULATE, {0x20, 0x40, 0x60}},  // the vertex colour alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "stage ops " << c.firstOp << ", " << c.secondOp);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, c.firstOp);
+        device->SetTextureStageState(1, D3DTSS_COLOROP, c.secondOp);
+        ClearTo(0xFF000000);
+        // Two coordinate sets, one for each stage.
+        const DWORD kTwoSets = D3DFVF_XYZ | D3DFVF_DIFFUSE | 0x200;
+        struct TwoSetVertex {
+            float x, y, z;
+            D3DCOLOR diffuse;
+            float u0, v0, u1, v1;
+        } quad[4] = {{-20, -20, 10, 0xFF204060, 0, 1, 0, 1},
+                     {-20, 20, 10, 0xFF204060, 0, 0, 0, 0},
+                     {20, -20, 10, 0xFF204060, 1, 1, 1, 1},
+                     {20, 20, 10, 0xFF204060, 1, 0, 1, 0}};
+        IDirect3DVertexBuffer8* buffer = nullptr;
+        ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(sizeof quad, 0, kTwoSets, D3DPOOL_DEFAULT, &buffer));
+        BYTE* data = nullptr;
+        ASSERT_EQ(D3D_OK, buffer->Lock(0, 0, &data, 0));
+        memcpy(data, quad, sizeof quad);
+        buffer->Unlock();
+        device->SetStreamSource(0, buffer, sizeof quad[0]);
+        device->SetVertexShader(kTwoSets);
+        EXPECT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+        ReadBack();
+        ExpectInterior(c.expected, 2);
+        device->SetStreamSource(0, nullptr, 0);
+        buffer->Release();
+    }
+    device->SetTexture(0, nullptr);
+    device->SetTexture(1, nullptr);
+    first->Release();
+    second->Release();
+}
+
+TEST_P(GlRender, AStageWithoutATextureReadsOpaqueWhite) {
     CreateSceneDevice();
     ClearTo(0xFF000000);
     DrawFacingQuad(10, 0xFF806040);  // default stage 0: MODULATE, TEXTURE x CURRENT
@@ -240,7 +356,7 @@ TEST_F(GlRender, AStageWithoutATextureReadsOpaqueWhite) {
     ExpectInterior({255, 255, 255}, 0);
 }
 
-TEST_F(GlRender, MissingAlphaChannelsReadAsOpaque) {
+TEST_P(GlRender, MissingAlphaChannelsReadAsOpaque) {
     // X8 formats have no alpha: Direct3D reads 1 from an X8R8G8B8 texture and
     // back buffer, whatever the unused byte holds.
     CreateSceneDevice();
@@ -270,7 +386,7 @@ TEST_F(GlRender, MissingAlphaChannelsReadAsOpaque) {
     texture->Release();
 }
 
-TEST_F(GlRender, TextBlendIsSourceTimesInverseDestinationPlusDestinationTimesSourceAlpha) {
+TEST_P(GlRender, TextBlendIsSourceTimesInverseDestinationPlusDestinationTimesSourceAlpha) {
     CreateSceneDevice();
     // The bitmap font's text mode.
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
@@ -294,7 +410,7 @@ TEST_F(GlRender, TextBlendIsSourceTimesInverseDestinationPlusDestinationTimesSou
     }
 }
 
-TEST_F(GlRender, DepthTestComparesDepthsWrittenEarlier) {
+TEST_P(GlRender, DepthTestComparesDepthsWrittenEarlier) {
     CreateSceneDevice();  // ZFUNC LESS
     ClearTo(0xFF000000);
     DrawFacingQuad(5, 0xFFFF0000);
@@ -326,7 +442,7 @@ TEST_F(GlRender, DepthTestComparesDepthsWrittenEarlier) {
     ExpectInterior({0, 255, 0}, 0);
 }
 
-TEST_F(GlRender, DepthIsClippedToDirect3DsNearAndFarPlanes) {
+TEST_P(GlRender, DepthIsClippedToDirect3DsNearAndFarPlanes) {
     // Direct3D keeps 0 <= z <= w: here view depth 0.1 to 100. OpenGL's own
     // -w <= z would keep depth down to about 0.05.
     CreateSceneDevice();
@@ -343,7 +459,7 @@ TEST_F(GlRender, DepthIsClippedToDirect3DsNearAndFarPlanes) {
     }
 }
 
-TEST_F(GlRender, PixelCentresSitOnIntegerScreenCoordinates) {
+TEST_P(GlRender, PixelCentresSitOnIntegerScreenCoordinates) {
     // Direct3D covers a pixel when its integer centre is inside: x from 9.25
     // to 19.25 covers columns 10 to 19 (OpenGL's own centres would give 9 to 18).
     CreateSceneDevice();
@@ -358,7 +474,7 @@ TEST_F(GlRender, PixelCentresSitOnIntegerScreenCoordinates) {
         }
 }
 
-TEST_F(GlRender, CullModesJudgeWindingAsSeenOnTheScreen) {
+TEST_P(GlRender, CullModesJudgeWindingAsSeenOnTheScreen) {
     CreateSceneDevice();
     UseScreenProjection();
     // Clockwise as seen: right along the top, then down to the left.
@@ -384,7 +500,7 @@ TEST_F(GlRender, CullModesJudgeWindingAsSeenOnTheScreen) {
     }
 }
 
-TEST_F(GlRender, WireframeAndPointFillDrawOnlyEdgesOrVertices) {
+TEST_P(GlRender, WireframeAndPointFillDrawOnlyEdgesOrVertices) {
     CreateSceneDevice();
     UseScreenProjection();
     device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
@@ -418,7 +534,7 @@ TEST_F(GlRender, WireframeAndPointFillDrawOnlyEdgesOrVertices) {
     EXPECT_EQ(255, At(40, 80).g);
 }
 
-TEST_F(GlRender, FlatShadingTakesEachTrianglesFirstVertex) {
+TEST_P(GlRender, FlatShadingTakesEachTrianglesFirstVertex) {
     CreateSceneDevice();
     UseScreenProjection();
     device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
@@ -433,7 +549,7 @@ TEST_F(GlRender, FlatShadingTakesEachTrianglesFirstVertex) {
     EXPECT_EQ(Describe({0, 255, 0}), Describe(At(140, 40))) << "second triangle: vertex 1";
 }
 
-TEST_F(GlRender, ClearTakesAnArgbWordAndRectanglesWithYDown) {
+TEST_P(GlRender, ClearTakesAnArgbWordAndRectanglesWithYDown) {
     CreateSceneDevice();
     ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80FF4020, 1.0f, 0));
     ReadBack();
@@ -447,7 +563,7 @@ TEST_F(GlRender, ClearTakesAnArgbWordAndRectanglesWithYDown) {
     EXPECT_EQ(Describe({0xFF, 0x40, 0x20}), Describe(At(15, 40))) << "bottom edge is exclusive";
 }
 
-TEST_F(GlRender, MipFilterPicksLevelsByMinification) {
+TEST_P(GlRender, MipFilterPicksLevelsByMinification) {
     CreateSceneDevice();
     UseScreenProjection();
     // 64 x 64 with seven levels, each its own colour.
@@ -494,7 +610,7 @@ TEST_F(GlRender, MipFilterPicksLevelsByMinification) {
     texture->Release();
 }
 
-TEST_F(GlRender, MagFilterStageStateSwitchesPointAndLinear) {
+TEST_P(GlRender, MagFilterStageStateSwitchesPointAndLinear) {
     // One texture, the filter set on the stage: point sampling of a 2 x 2
     // checker shows pure texels, linear their blend.
     CreateSceneDevice();
@@ -527,6 +643,8 @@ TEST_F(GlRender, MagFilterStageStateSwitchesPointAndLinear) {
     device->SetTexture(0, nullptr);
     texture->Release();
 }
+
+INSTANTIATE_TEST_SUITE_P(Pipelines, GlRender, ::testing::ValuesIn(kPipelineCases), PipelineCaseName);
 
 }  // namespace
 }  // namespace gltest

@@ -1,9 +1,12 @@
-// Resources and calls of the OpenGL device: vertex-buffer locks (discard
+// Resources and calls of the Direct3D 8 device: vertex-buffer locks (discard
 // keeps pending draws intact and reuses storage), textures and image
 // surfaces, reference counting, and the calls refused with
 // D3DERR_INVALIDCALL instead of reaching OpenGL with bad values.
-#include "tests/support/d3d8_texture_rules.h"
+#include <algorithm>
+#include <set>
+
 #include "tests/device/gl_device_fixture.h"
+#include "tests/support/d3d8_texture_rules.h"
 
 namespace gltest {
 namespace {
@@ -41,7 +44,7 @@ protected:
     }
 };
 
-TEST_F(GlResources, DiscardLocksLeaveWhatPendingDrawsReadIntact) {
+TEST_P(GlResources, DiscardLocksLeaveWhatPendingDrawsReadIntact) {
     CreateSceneDevice();
     UseScreenProjection();
     IDirect3DVertexBuffer8* buffer = nullptr;
@@ -77,25 +80,27 @@ TEST_F(GlResources, DiscardLocksLeaveWhatPendingDrawsReadIntact) {
     buffer->Release();
 }
 
-TEST_F(GlResources, DiscardStorageIsReusedOnceItsFramesAreDone) {
+TEST_P(GlResources, DiscardStorageIsReusedOnceItsFramesAreDone) {
     // Three recolourings a frame, as the overlay does. Each frame is finished
-    // before the next, so every slot the last frame read is idle again: the
-    // storage settles at the three slots one frame needs and stops growing.
-    // (Unfinished frames would make the count depend on how far the GPU lags.)
+    // before the next, so every storage the last frame read is idle again:
+    // the discard locks settle on the three storages one frame needs and hand
+    // out no others. (Unfinished frames would make the count depend on how
+    // far the GPU lags.)
     CreateSceneDevice();
     UseScreenProjection();
     IDirect3DVertexBuffer8* buffer = nullptr;
     ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(kQuadBytes, D3DUSAGE_DYNAMIC, kFullFvf, D3DPOOL_DEFAULT, &buffer));
-    GlVertexBuffer* gl = static_cast<GlVertexBuffer*>(buffer);
     device->SetStreamSource(0, buffer, 36);
     device->SetVertexShader(kFullFvf);
-    size_t slotsAfterWarmUp = 0;
+    std::set<BYTE*> storage;  // where the discard locks wrote
+    size_t storageAfterWarmUp = 0;
     const D3DCOLOR kColors[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
     for (int frame = 0; frame < 60; ++frame) {
         ClearTo(0xFF000000);
         for (int i = 0; i < 3; ++i) {
             BYTE* p = nullptr;
             ASSERT_EQ(D3D_OK, buffer->Lock(0, kQuadBytes, &p, D3DLOCK_DISCARD));
+            storage.insert(p);
             WriteRect(p, 10.0f + 50 * i, 50.0f + 50 * i, kColors[i]);
             buffer->Unlock();
             device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
@@ -108,16 +113,16 @@ TEST_F(GlResources, DiscardStorageIsReusedOnceItsFramesAreDone) {
         }
         device->Present(nullptr, nullptr, nullptr, nullptr);
         glFinish();
-        if (frame == 10) slotsAfterWarmUp = gl->SlotCount();
+        if (frame == 10) storageAfterWarmUp = storage.size();
     }
-    EXPECT_EQ(3u, slotsAfterWarmUp) << "idle storage was not reused";
-    EXPECT_EQ(slotsAfterWarmUp, gl->SlotCount()) << "storage kept growing after warm-up";
-    EXPECT_LE(gl->SlotCount(), GlVertexBuffer::kMaxSlots);
+    EXPECT_EQ(3u, storageAfterWarmUp) << "idle storage was not reused";
+    EXPECT_EQ(storageAfterWarmUp, storage.size()) << "storage kept growing after warm-up";
+    EXPECT_LE(storage.size(), D3d8VertexBuffer::kMaxSlots);
     device->SetStreamSource(0, nullptr, 0);
     buffer->Release();
 }
 
-TEST_F(GlResources, DrawsWaitingInARunComeOutBeforeWhatFollowsThem) {
+TEST_P(GlResources, DrawsWaitingInARunComeOutBeforeWhatFollowsThem) {
     // Draws with no state change between them wait to go out together; each
     // call that reaches OpenGL or rewrites what they read must see them done.
     CreateSceneDevice();
@@ -201,7 +206,7 @@ TEST_F(GlResources, DrawsWaitingInARunComeOutBeforeWhatFollowsThem) {
     buffer->Release();
 }
 
-TEST_F(GlResources, VertexBufferLocksStayInsideTheBuffer) {
+TEST_P(GlResources, VertexBufferLocksStayInsideTheBuffer) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
     IDirect3DVertexBuffer8* buffer = nullptr;
     ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(96, 0, 0, D3DPOOL_DEFAULT, &buffer));
@@ -227,7 +232,7 @@ TEST_F(GlResources, VertexBufferLocksStayInsideTheBuffer) {
         << "shorter than one vertex";
 }
 
-TEST_F(GlResources, DrawsAreRefusedWhereTheyWouldReadPastTheBuffer) {
+TEST_P(GlResources, DrawsAreRefusedWhereTheyWouldReadPastTheBuffer) {
     CreateSceneDevice();
     IDirect3DVertexBuffer8* buffer = nullptr;
     ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(kQuadBytes, 0, kFullFvf, D3DPOOL_DEFAULT, &buffer));
@@ -252,7 +257,7 @@ TEST_F(GlResources, DrawsAreRefusedWhereTheyWouldReadPastTheBuffer) {
     buffer->Release();
 }
 
-TEST_F(GlResources, ReferencesAreCountedAndBindingsKeepReleasedResourcesUsable) {
+TEST_P(GlResources, ReferencesAreCountedAndBindingsKeepReleasedResourcesUsable) {
     EXPECT_EQ(2u, d3d->AddRef());
     EXPECT_EQ(1u, d3d->Release());
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
@@ -294,7 +299,7 @@ TEST_F(GlResources, ReferencesAreCountedAndBindingsKeepReleasedResourcesUsable) 
     texture->Release();
 }
 
-TEST_F(GlResources, TexturesCheckTheirLevelsAndLocks) {
+TEST_P(GlResources, TexturesCheckTheirLevelsAndLocks) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
     IDirect3DTexture8* texture = nullptr;
     ASSERT_EQ(D3D_OK, device->CreateTexture(64, 16, 20, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture));
@@ -340,8 +345,10 @@ TEST_F(GlResources, TexturesCheckTheirLevelsAndLocks) {
 }
 
 // GetDeviceCaps tells the largest texture side, a Direct3D 8 era 4096 (llvmpipe
-// takes 16384), and CreateTexture keeps to exactly what it tells.
-TEST_F(GlResources, CapsTellTheLargestTextureAndCreationKeepsToIt) {
+// takes 16384), and CreateTexture keeps to exactly what it tells; the stages
+// are those the pipeline evaluates: GL's fixed-function texture units (at most
+// eight), the program's two in the shader pipeline.
+TEST_P(GlResources, CapsTellTheLargestTextureAndCreationKeepsToIt) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
     EXPECT_EQ(D3DERR_INVALIDCALL, device->GetDeviceCaps(nullptr));
     D3DCAPS8 caps;
@@ -350,7 +357,12 @@ TEST_F(GlResources, CapsTellTheLargestTextureAndCreationKeepsToIt) {
     EXPECT_EQ(D3DDEVTYPE_HAL, caps.DeviceType);
     EXPECT_EQ(4096u, caps.MaxTextureWidth);
     EXPECT_EQ(4096u, caps.MaxTextureHeight);
-    EXPECT_GE(caps.MaxSimultaneousTextures, 1u);
+    GLint units = 0;
+    static_cast<D3d8Device*>(device)->MakeCurrent();
+    if (std::string(GetParam().expected) == "ffp") glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    const DWORD stages = std::string(GetParam().expected) == "glsl" ? 2 : (DWORD)std::min(units, 8);
+    EXPECT_EQ(stages, caps.MaxTextureBlendStages);
+    EXPECT_EQ(stages, caps.MaxSimultaneousTextures);
     EXPECT_EQ(8u, caps.MaxActiveLights);
     EXPECT_EQ(0u, caps.Caps) << "nothing claimed that the device was not checked for";
     struct Case {
@@ -371,12 +383,12 @@ TEST_F(GlResources, CapsTellTheLargestTextureAndCreationKeepsToIt) {
     }
 }
 
-TEST_F(GlResources, TexturesFollowDirect3D8PoolRules) {
+TEST_P(GlResources, TexturesFollowDirect3D8PoolRules) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
     ExpectDirect3D8TextureRules(device);
 }
 
-TEST_F(GlResources, UpdateTextureBringsSystemMemoryLevelsToTheDrawnTexture) {
+TEST_P(GlResources, UpdateTextureBringsSystemMemoryLevelsToTheDrawnTexture) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -403,7 +415,7 @@ TEST_F(GlResources, UpdateTextureBringsSystemMemoryLevelsToTheDrawnTexture) {
     texture->Release();
 }
 
-TEST_F(GlResources, ImageSurfacesHaveAlignedRowsAndGuardTheirLock) {
+TEST_P(GlResources, ImageSurfacesHaveAlignedRowsAndGuardTheirLock) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
     IDirect3DSurface8* surface = nullptr;
     ASSERT_EQ(D3D_OK, device->CreateImageSurface(100, 10, D3DFMT_A8R8G8B8, &surface));
@@ -432,7 +444,7 @@ TEST_F(GlResources, ImageSurfacesHaveAlignedRowsAndGuardTheirLock) {
     EXPECT_EQ(D3DERR_INVALIDCALL, device->CreateImageSurface(0, 16, D3DFMT_A8R8G8B8, &surface));
 }
 
-TEST_F(GlResources, StateCallsRecordAndRefuseOutOfRangeValues) {
+TEST_P(GlResources, StateCallsRecordAndRefuseOutOfRangeValues) {
     D3DPRESENT_PARAMETERS p = WindowedParams();
     p.EnableAutoDepthStencil = FALSE;
     ASSERT_EQ(D3D_OK, Create(p));
@@ -473,6 +485,8 @@ TEST_F(GlResources, StateCallsRecordAndRefuseOutOfRangeValues) {
     EXPECT_EQ(D3DERR_INVALIDCALL, device->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1, 0));
     EXPECT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Pipelines, GlResources, ::testing::ValuesIn(kPipelineCases), PipelineCaseName);
 
 }  // namespace
 }  // namespace gltest

@@ -1,9 +1,10 @@
-// Whole frames on the real OpenGL device (SDL's offscreen driver): the display
-// built by CreateDisplay in a window, frames drawn by the Scene at its start
-// pose and read back from the front-buffer copy, then checked against a ray
-// cast of the cube block: grey where no cube is, every cube pixel fogged by its
-// depth, the texture on the faces, the frame rate and the help where their
-// text cells lie.
+// Whole frames on the real Direct3D 8 device (SDL's offscreen driver), on each
+// pipeline: the display built by CreateDisplay in a window, frames drawn by
+// the Scene at its start pose and read back from the front-buffer copy, then
+// checked against a ray cast of the cube block: grey where no cube is, every
+// cube pixel fogged by its depth, the texture on the faces, the frame rate
+// and the help where their text cells lie. The shader pipeline's frames are
+// the fixed function's.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -16,8 +17,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "platform/d3d8/desktop/gl_private.h"
 #include "scene/scene.h"
+#include "tests/device/pipeline_cases.h"
 #include "tests/support/files.h"
 #include "tests/support/pinned_libraries.h"
 #include "tests/support/reference_images.h"
@@ -146,12 +147,22 @@ struct Frame {
     Rgb At(int i, int j) const { return pixels[size_t(j) * kWidth + i]; }
 };
 
-class SceneFrame : public ::testing::Test {
+class SceneFrameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         g_glCheck = true;
         errorsBefore = GlErrorCount();
         std::filesystem::copy(KORVALEN_DATA_DIR, "data", std::filesystem::copy_options::recursive);
+    }
+
+    void TearDown() override {
+        if (g_scene || g_device) CloseDisplay();
+        EXPECT_EQ(errorsBefore, GlErrorCount()) << "OpenGL reported errors on the frame path";
+    }
+
+    // The display as WinMain builds it, on that pipeline, and three frames drawn.
+    void OpenDisplay(const gltest::PipelineCase& pipeline) {
+        gltest::UsePipeline(pipeline);
         g_hinstance = GetModuleHandleA(nullptr);
         g_config = AppConfig{kWidth, kHeight, 32, false, 0, 0};
         g_keys = KeyState{};
@@ -161,6 +172,7 @@ protected:
         g_sceneFailed = 0;
         ASSERT_EQ(1, CreateDisplay("Korvalen", kWidth, kHeight, 32, false));
         ASSERT_NE(nullptr, g_scene);
+        EXPECT_STREQ(pipeline.expected, gltest::PipelineOf(g_device));
         PinLoadedLibraries();
         // The offscreen driver has no pointer to warp: the window layer holds a
         // virtual one where the Scene centred it, so the mouse turns nothing.
@@ -171,15 +183,14 @@ protected:
         for (int i = 0; i < 3; ++i) Draw();
     }
 
-    void TearDown() override {
-        // As WinMain ends.
+    // As WinMain ends.
+    void CloseDisplay() {
         delete g_scene;
         g_scene = nullptr;
         DestroyDisplay();
         EXPECT_EQ(nullptr, g_device);
         EXPECT_EQ(nullptr, g_d3d);
         EXPECT_EQ(nullptr, g_hwnd);
-        EXPECT_EQ(errorsBefore, GlErrorCount()) << "OpenGL reported errors on the frame path";
     }
 
     // One frame at the start pose: spin angle 0, and a frame time of 0 so that
@@ -221,7 +232,7 @@ protected:
         return frame;
     }
 
-    Frame DrawHolding(std::initializer_list<int> keys) {
+    Frame DrawHolding(const std::vector<int>& keys) {
         for (int key : keys) g_keys.key[key] = 1;
         Frame frame = DrawAndCapture();
         for (int key : keys) g_keys.key[key] = 0;
@@ -230,6 +241,14 @@ protected:
 
     TempWorkDir workDir{"korvalen-scene"};  // the working directory, with a copy of data/
     unsigned errorsBefore = 0;
+};
+
+class SceneFrame : public SceneFrameFixture, public ::testing::WithParamInterface<gltest::PipelineCase> {
+protected:
+    void SetUp() override {
+        SceneFrameFixture::SetUp();
+        OpenDisplay(GetParam());
+    }
 };
 
 // Text cells of the 800 x 600 text screen, one unit a pixel here: row r spans
@@ -251,7 +270,7 @@ int CountBright(const Frame& frame, const CellArea& area, int by) {
     return count;
 }
 
-TEST_F(SceneFrame, BackgroundIsTheClearGreyWhereverNoCubeIs) {
+TEST_P(SceneFrame, BackgroundIsTheClearGreyWhereverNoCubeIs) {
     const Frame frame = DrawAndCapture();
     ASSERT_EQ(size_t(kWidth) * kHeight, frame.pixels.size());
     // Around the client area the offscreen desktop is black.
@@ -286,7 +305,7 @@ const FogCase kFogCases[] = {
     {"linear", '3', [](double d) { return std::min(1.0, std::max(0.0, (30 - d) / (30 - 1))); }},
 };
 
-TEST_F(SceneFrame, FogFadesEveryCubePixelTowardGreyByItsDepth) {
+TEST_P(SceneFrame, FogFadesEveryCubePixelTowardGreyByItsDepth) {
     // F held: the same frame unfogged, the reference for each pixel.
     const Frame clear = DrawHolding({'F'});
     ASSERT_EQ(size_t(kWidth) * kHeight, clear.pixels.size());
@@ -321,7 +340,7 @@ TEST_F(SceneFrame, FogFadesEveryCubePixelTowardGreyByItsDepth) {
     }
 }
 
-TEST_F(SceneFrame, NearFacesShowTheTextureAndFarOnesFadeIntoTheFog) {
+TEST_P(SceneFrame, NearFacesShowTheTextureAndFarOnesFadeIntoTheFog) {
     // The cube texture, decoded with libjpeg independently of the loader.
     RgbImage texture;
     ASSERT_TRUE(DecodeJpegFile("data/textura.JPG", &texture)) << "cannot decode data/textura.JPG";
@@ -377,7 +396,7 @@ TEST_F(SceneFrame, NearFacesShowTheTextureAndFarOnesFadeIntoTheFog) {
     EXPECT_GT(farClearMean, 0.6 * GreyDistance(expected)) << "far faces without fog";
 }
 
-TEST_F(SceneFrame, FrameRateSitsTopLeftAndTheHelpShowsWhileHIsHeld) {
+TEST_P(SceneFrame, FrameRateSitsTopLeftAndTheHelpShowsWhileHIsHeld) {
     // Row 3 from column 21: "Program: Korvalen", white; row 4 from column 8: the
     // credit line in light blue. Both lie over the background.
     const CellArea title = Cells(21, 3, 17), credit = Cells(8, 4, 30);
@@ -411,6 +430,65 @@ TEST_F(SceneFrame, FrameRateSitsTopLeftAndTheHelpShowsWhileHIsHeld) {
         }
     EXPECT_GT(whiteTitle, 20) << "the title is white";
     EXPECT_GT(blueCredit, 20) << "the credit line is light blue";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipelines, SceneFrame, ::testing::ValuesIn(gltest::kPipelineCases), gltest::PipelineCaseName);
+
+// The shader pipeline draws the fixed function's frames: the start pose in
+// each state the keys give (fog equations, fog off, texturing off, lighting,
+// wireframe, the help), at least 99.9 % of the pixels within 3 levels of the
+// fixed function's. The frame-rate text shows a measured time, so its cells
+// are left out.
+TEST_F(SceneFrameFixture, TheShaderPipelineDrawsTheFixedFunctionsFrames) {
+    struct State {
+        const char* what;
+        std::vector<int> held;
+        int fogKey;  // pressed for a frame before, 0 for none
+    } states[] = {
+        {"exponential fog", {}, 0},  {"exponential squared fog", {}, '2'},
+        {"linear fog", {}, '3'},     {"fog off", {'F'}, '1'},
+        {"texturing off", {'T'}, 0}, {"lighting", {'L'}, 0},
+        {"wireframe", {'P'}, 0},     {"lit wireframe without texture", {'L', 'P', 'T'}, 0},
+        {"help", {'H'}, 0},
+    };
+    std::vector<std::vector<Frame>> sides;
+    for (const gltest::PipelineCase& pipeline : gltest::kPipelineCases) {
+        OpenDisplay(pipeline);
+        std::vector<Frame> frames;
+        for (const State& state : states) {
+            if (state.fogKey) {
+                g_keys.key[state.fogKey] = 1;
+                Draw();  // the key chooses the equation; it stays after release
+                g_keys.key[state.fogKey] = 0;
+            }
+            frames.push_back(DrawHolding(state.held));
+        }
+        CloseDisplay();
+        sides.push_back(frames);
+    }
+    for (size_t side = 1; side < sides.size(); ++side) {
+        for (size_t s = 0; s < sizeof states / sizeof states[0]; ++s) {
+            SCOPED_TRACE(::testing::Message() << gltest::kPipelineCases[side].name << ", " << states[s].what);
+            const Frame &ffp = sides[0][s], &shader = sides[side][s];
+            ASSERT_EQ(size_t(kWidth) * kHeight, ffp.pixels.size());
+            ASSERT_EQ(ffp.pixels.size(), shader.pixels.size());
+            int compared = 0, off = 0;
+            std::string first;  // the first pixels apart, for the message
+            for (int j = 0; j < kHeight; ++j)
+                for (int i = 0; i < kWidth; ++i) {
+                    if (Inside(kRateArea, i, j)) continue;
+                    ++compared;
+                    const Rgb a = ffp.At(i, j), b = shader.At(i, j);
+                    if (std::abs(a.r - b.r) > 3 || std::abs(a.g - b.g) > 3 || std::abs(a.b - b.b) > 3) {
+                        if (off++ < 5)
+                            first += " (" + std::to_string(i) + ", " + std::to_string(j) + "): " + Describe(a) +
+                                     " against " + Describe(b) + ";";
+                    }
+                }
+            EXPECT_LE(off, compared / 1000)
+                << off << " of " << compared << " pixels more than 3 levels apart:" << first;
+        }
+    }
 }
 
 }  // namespace

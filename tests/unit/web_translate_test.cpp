@@ -1,17 +1,15 @@
 // The browser platform's pure pieces, built natively: KeyboardEvent.code and
-// .key to virtual-key codes (layouts, the keypad, extended keys), the browser
-// driver's key, button and wheel events as the Win32 core's event arguments
-// (the core's rules for them are tests/window/win32_core_test.cpp's), and the
-// WebGL backend's normals and wireframe edges (vertex formats and clip space
-// are platform/d3d8/d3d8_math.h's, tested through the OpenGL backend).
+// .key to virtual-key codes (layouts, the keypad, extended keys), and the
+// browser driver's key, button and wheel events as the Win32 core's event
+// arguments (the core's rules for them are tests/window/win32_core_test.cpp's).
+// The WebGL dialect of the Direct3D 8 core is tested natively by d3d8_translate_test.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <vector>
 
+#include "platform/win32.h"
 #include "platform/win32/web/web_keymap.h"
 #include "platform/win32/web/web_translate.h"
-#include "platform/d3d8/webgl/webgl_private.h"
 
 namespace {
 
@@ -135,47 +133,6 @@ TEST(WebEvents, ButtonsWheelAndModifiers) {
     EXPECT_EQ(WebModifiers(true, false, false), (unsigned)kWin32Shift);
     EXPECT_EQ(WebModifiers(false, true, true), (unsigned)(kWin32Control | kWin32Alt));
     EXPECT_EQ(WebModifiers(false, false, false), 0u);
-}
-
-TEST(WebglTranslate, TriangleEdgesDrawEveryTriangleOfListsStripsAndFans) {
-    std::vector<uint32_t> edges;
-    WglTriangleEdges(D3DPT_TRIANGLESTRIP, 8, 4, &edges);
-    EXPECT_EQ((std::vector<uint32_t>{8, 9, 9, 10, 10, 8, 9, 10, 10, 11, 11, 9}), edges);
-    WglTriangleEdges(D3DPT_TRIANGLEFAN, 0, 4, &edges);
-    EXPECT_EQ((std::vector<uint32_t>{0, 1, 1, 2, 2, 0, 0, 2, 2, 3, 3, 0}), edges);
-    WglTriangleEdges(D3DPT_TRIANGLELIST, 3, 7, &edges);  // two whole triangles, one vertex left over
-    EXPECT_EQ((std::vector<uint32_t>{3, 4, 4, 5, 5, 3, 6, 7, 7, 8, 8, 6}), edges);
-    WglTriangleEdges(D3DPT_LINELIST, 0, 4, &edges);
-    EXPECT_TRUE(edges.empty());
-}
-
-TEST(WebglTranslate, NormalsGoThroughTheInverseTranspose) {
-    D3DMATRIX m = {};
-    m._11 = 2.0f;  // stretched along x
-    m._22 = 1.0f;
-    m._33 = -1.0f;  // and mirrored in z, as the view's flip is
-    m._44 = 1.0f;
-    m._41 = 5.0f;  // translation plays no part
-    float n[9];
-    WglNormalMatrix(m, n);
-    const float expected[9] = {0.5f, 0, 0, 0, 1, 0, 0, 0, -1};
-    for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(expected[i], n[i]) << i;
-    // A rotation about y is its own inverse transpose.
-    const float c = std::cos(0.3f), s = std::sin(0.3f);
-    D3DMATRIX r = {};
-    r._11 = c;
-    r._13 = -s;
-    r._22 = 1;
-    r._31 = s;
-    r._33 = c;
-    r._44 = 1;
-    WglNormalMatrix(r, n);
-    const float rotation[9] = {c, 0, -s, 0, 1, 0, s, 0, c};
-    for (int i = 0; i < 9; ++i) EXPECT_NEAR(rotation[i], n[i], 1e-6f) << i;
-    D3DMATRIX flat = {};
-    flat._11 = flat._22 = 1;
-    WglNormalMatrix(flat, n);
-    for (float v : n) EXPECT_EQ(0.0f, v);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ target_link_libraries(korvalen_frame_compare PRIVATE korvalen_x_grab GTest::gtes
 add_executable(korvalen_linux_frame_probe ${CMAKE_SOURCE_DIR}/tests/windows/frame_probe.cpp)
 target_link_libraries(korvalen_linux_frame_probe PRIVATE
   korvalen_app korvalen_scene korvalen_overlay korvalen_screenshot korvalen_globals
-  korvalen_d3dx korvalen_platform_gl korvalen_platform_sdl)
+  korvalen_d3dx korvalen_platform_d3d8 korvalen_platform_sdl)
 add_dependencies(korvalen_frame_compare korvalen_linux_frame_probe)
 gtest_discover_tests(korvalen_frame_compare TEST_PREFIX wine.
   PROPERTIES LABELS wine RUN_SERIAL ON TIMEOUT 180 DISCOVERY_TIMEOUT 30)

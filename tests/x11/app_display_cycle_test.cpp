@@ -21,7 +21,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "platform/d3d8/desktop/gl_private.h"
+#include "platform/d3d8/desktop/desktop_private.h"
 #include "platform/win32/sdl/sdl_backend.h"
 #include "scene/scene.h"
 #include "tests/support/files.h"
@@ -144,7 +144,7 @@ protected:
         const char* path = std::strcmp(driver, "offscreen") == 0 ? "flip"
                            : g_config.fullscreen && !exactMode   ? "copy"
                                                                  : "direct";
-        EXPECT_STREQ(path, GlPathName(static_cast<GlDevice*>(g_device)->SwapChain().Path()))
+        EXPECT_STREQ(path, GlPathName(static_cast<D3d8Device*>(g_device)->Output()->swapChain.Path()))
             << "cycle " << cycle << (g_config.fullscreen ? " full screen" : " window") << " on " << driver;
         EXPECT_EQ(2, PumpAndRender(2)) << "cycle " << cycle << ": frames were not drawn (window inactive)";
         std::string got;

@@ -1,263 +1,19 @@
-// The OpenGL device's life: construction, the checks of the presentation
-// parameters, the context and its limits, full-screen entry and exit, the
-// baseline (Direct3D 8's defaults against OpenGL's) and teardown. No drawing here.
+// A device's output on the desktop: the present path tried, the window on its
+// exact visual, the GL context (compatibility where the driver has one, else
+// 3.3 core; KORVALEN_GL_PROFILE=core asks for core), the swap chain, full-screen
+// entry and exit, the swap interval, and teardown. No drawing here.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
-#include "platform/d3d8/desktop/gl_private.h"
+#include "platform/d3d8/desktop/desktop_private.h"
 #include "platform/win32/sdl/sdl_backend.h"
 
-GlDevice::GlDevice(GlDirect3D* d3d, HWND hwnd, SDL_Window* window)
-    : refs(1),
-      d3d(d3d),
-      hwnd(hwnd),
-      window(window),
-      context(nullptr),
-      windowed(true),
-      fullScreenEntered(false),
-      backBufferFormat(D3DFMT_UNKNOWN),
-      frame(0),
-      inScene(false),
-      maxTextureSize(0),
-      maxRenderbufferSize(0),
-      stageUnits(0),
-      zeroToOneDepth(false),
-      viewIsIdentity(true),
-      stream(nullptr),
-      streamStride(0),
-      fvf(0),
-      dirty(0),
-      pendingMode(GL_POINTS),
-      pendingDraws(0),
-      whiteTexture(0) {
-    d3d->AddRef();
-    memset(renderStates, 0, sizeof renderStates);
-    memset(stageStates, 0, sizeof stageStates);
-    memset(&material, 0, sizeof material);
-    memset(lights, 0, sizeof lights);
-    memset(lightEnabled, 0, sizeof lightEnabled);
-    memset(lightDefined, 0, sizeof lightDefined);
-    memset(textures, 0, sizeof textures);
-    memset(&layout, 0, sizeof layout);
-    memset(&gl, 0, sizeof gl);
-    memset(samplers, 0, sizeof samplers);
-    world = view = projection = kIdentityMatrix;
-    for (D3DMATRIX& m : textureMatrices) m = kIdentityMatrix;
-    for (D3DMATRIX& m : extraWorlds) m = kIdentityMatrix;
-}
+namespace {
 
-GlDevice::~GlDevice() {
-    // Once the window is gone its context can no longer be made current; the
-    // context's deletion then frees the GL objects.
-    bool windowAlive = context && SdlWindowFromHwnd(hwnd) == window;
-    if (windowAlive) MakeCurrent();
-    for (GlTexture*& texture : textures) {
-        if (texture) texture->Unbind();
-        texture = nullptr;
-    }
-    if (stream) stream->Unbind();
-    stream = nullptr;
-    if (windowAlive) {
-        fences.Destroy();
-        swapChain.Destroy();
-        if (samplers[0]) g_gl.DeleteSamplers((GLsizei)stageUnits, samplers);
-        if (whiteTexture) glDeleteTextures(1, &whiteTexture);
-    }
-    if (fullScreenEntered && SdlWindowFromHwnd(hwnd) == window) LeaveFullScreen();
-    if (context) {
-        if (windowAlive) SDL_GL_MakeCurrent(window, nullptr);
-        SDL_GL_DeleteContext(context);
-    }
-    d3d->Release();
-}
-
-void GlDevice::MakeCurrent() {
-    // SDL returns at once when this context is already current.
-    SDL_GL_MakeCurrent(window, context);
-    FlushDraws();
-}
-
-HRESULT GlDevice::Init(D3DPRESENT_PARAMETERS* params) {
-    D3DPRESENT_PARAMETERS p = *params;
-    windowed = p.Windowed != FALSE;
-
-    D3DDISPLAYMODE desktop;
-    HRESULT result = d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop);
-    if (FAILED(result)) return result;
-    if (p.BackBufferCount == 0) p.BackBufferCount = 1;
-    if (p.BackBufferCount > 1 || p.SwapEffect < D3DSWAPEFFECT_DISCARD || p.SwapEffect > D3DSWAPEFFECT_COPY) {
-        Trace(kTraceGl, "CreateDevice: %u back buffers, swap effect %d not supported", p.BackBufferCount,
-              (int)p.SwapEffect);
-        return D3DERR_INVALIDCALL;
-    }
-    if (windowed) {
-        // A window takes its client size where none is given, and presents in
-        // the desktop's format.
-        if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
-            int w = 0, h = 0;
-            SDL_GL_GetDrawableSize(window, &w, &h);
-            if (p.BackBufferWidth == 0) p.BackBufferWidth = (UINT)std::max(w, 0);
-            if (p.BackBufferHeight == 0) p.BackBufferHeight = (UINT)std::max(h, 0);
-        }
-        if (p.BackBufferFormat == D3DFMT_UNKNOWN) p.BackBufferFormat = desktop.Format;
-        bool alphaOfDesktop = desktop.Format == D3DFMT_X8R8G8B8 && p.BackBufferFormat == D3DFMT_A8R8G8B8;
-        if (p.BackBufferFormat != desktop.Format && !alphaOfDesktop) {
-            Trace(kTraceGl, "CreateDevice: windowed back buffer format %d, desktop %d", (int)p.BackBufferFormat,
-                  (int)desktop.Format);
-            return D3DERR_INVALIDCALL;
-        }
-        if (p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_DEFAULT || p.FullScreen_RefreshRateInHz != 0)
-            return D3DERR_INVALIDCALL;
-    } else {
-        UINT interval = p.FullScreen_PresentationInterval;
-        if (interval != D3DPRESENT_INTERVAL_DEFAULT && interval != D3DPRESENT_INTERVAL_ONE &&
-            interval != D3DPRESENT_INTERVAL_IMMEDIATE) {
-            TraceUnhandled(kTraceGl, "presentation interval", interval);
-            return D3DERR_INVALIDCALL;
-        }
-    }
-    // Zero, or a negative setting turned into a huge UINT: no such buffer.
-    // The GL limits are checked once the context exists.
-    const UINT kLargest = 1u << 16;
-    if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0 || p.BackBufferWidth > kLargest ||
-        p.BackBufferHeight > kLargest) {
-        Trace(kTraceGl, "CreateDevice: back buffer %u x %u", p.BackBufferWidth, p.BackBufferHeight);
-        return D3DERR_INVALIDCALL;
-    }
-    if (!GlColorBufferFormat(p.BackBufferFormat)) return D3DERR_INVALIDCALL;
-    if (p.EnableAutoDepthStencil && !GlDepthBufferFormat(p.AutoDepthStencilFormat)) return D3DERR_INVALIDCALL;
-    if (!D3d8MultiSampleAllowed(p)) {
-        Trace(kTraceGl, "CreateDevice: multisample type %lu with swap effect %d",
-              (unsigned long)D3d8MultiSampleCount(p), (int)p.SwapEffect);
-        return D3DERR_INVALIDCALL;
-    }
-    DWORD multisample = D3d8MultiSampleCount(p);
-    backBufferFormat = p.BackBufferFormat;
-
-    // The direct path needs a window of the back buffer's size (or a display
-    // mode of it) on a visual of exactly the requested bits.
-    SDL_DisplayMode exactMode;
-    GlPathQuery query = {SDL_GetCurrentVideoDriver(), windowed,    !windowed && ExactDisplayMode(p, &exactMode),
-                         p.BackBufferFormat,          multisample, p.SwapEffect};
-    GlPresentPath path = GlChoosePath(query);
-    if (path == GlPresentPath::kDirect) {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
-        if ((windowed && (w != (int)p.BackBufferWidth || h != (int)p.BackBufferHeight)) ||
-            !SdlUseExactGlVisual(hwnd, GlWindowBits(p)))
-            path = GlPresentPath::kCopy;
-        window = SdlWindowFromHwnd(hwnd);  // re-created on that visual
-    }
-    GLsizei samples = 0;
-    if (!CreateContext(p, &samples, &path)) return D3DERR_NOTAVAILABLE;
-    Trace(kTraceGl, "present path: %s", GlPathName(path));
-    result = swapChain.Create(window, p, samples, path);
-    if (FAILED(result)) return result;
-    if (!windowed && !EnterFullScreen(p)) return D3DERR_NOTAVAILABLE;
-
-    // Windowed presentation never waits for the retrace; full screen waits
-    // only when asked to.
-    int interval = !windowed && p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0;
-    int set = SDL_GL_SetSwapInterval(interval);
-    Trace(kTraceGl, "swap interval: requested %d, got %d%s%s", interval, SDL_GL_GetSwapInterval(), set ? " - " : "",
-          set ? SDL_GetError() : "");
-
-    SetDefaults(p);
-    GL_CHECK("CreateDevice");
-    *params = p;
-    return D3D_OK;
-}
-
-bool GlDevice::CreateContext(const D3DPRESENT_PARAMETERS& p, GLsizei* samples, GlPresentPath* path) {
-    // The window's framebuffer attributes were fixed with its visual. For the
-    // direct path the context is made on that visual itself (SDL's default
-    // attributes: glXCreateContext, a compatibility context of the highest
-    // version); SDL's attribute-made context takes the first config that
-    // matches, whatever the window's visual. Otherwise only the version and
-    // profile are asked for: the back buffer is a framebuffer object of ours.
-    if (*path == GlPresentPath::kDirect) {
-        SDL_GL_ResetAttributes();
-    } else {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    }
-    context = SDL_GL_CreateContext(window);
-    if (!context) {
-        Trace(kTraceGl, "CreateDevice: no OpenGL context: %s", SDL_GetError());
-        return false;
-    }
-    if (!GlLoadFunctions()) return false;
-    if (*path == GlPresentPath::kDirect) {
-        // The window's framebuffer as it came out: exactly the bits asked, or
-        // the back buffer is one of ours.
-        SdlGlBits want = GlWindowBits(p);
-        GLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0, stencil = 0, sampleCount = 0;
-        glGetIntegerv(GL_RED_BITS, &red);
-        glGetIntegerv(GL_GREEN_BITS, &green);
-        glGetIntegerv(GL_BLUE_BITS, &blue);
-        glGetIntegerv(GL_ALPHA_BITS, &alpha);
-        glGetIntegerv(GL_DEPTH_BITS, &depth);
-        glGetIntegerv(GL_STENCIL_BITS, &stencil);
-        glGetIntegerv(GL_SAMPLES, &sampleCount);
-        if (red != want.red || green != want.green || blue != want.blue || alpha != want.alpha || depth != want.depth ||
-            stencil != want.stencil || sampleCount != want.samples) {
-            Trace(kTraceGl, "window framebuffer R%dG%dB%dA%d depth %d stencil %d samples %d, not as asked: copy", red,
-                  green, blue, alpha, depth, stencil, sampleCount);
-            *path = GlPresentPath::kCopy;
-        }
-    }
-    int version = GlVersion();
-    Trace(kTraceGl, "OpenGL %s, %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-          reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    if (version < 33 || (version < 44 && !GlHasExtension("GL_ARB_buffer_storage"))) {
-        Trace(kTraceGl, "CreateDevice: OpenGL 3.3 with buffer storage needed, got %d.%d", version / 10, version % 10);
-        return false;
-    }
-    GLint maxViewport[2] = {0, 0}, maxUnits = 0, maxSamples = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbufferSize);
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
-    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &maxUnits);
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    stageUnits = (GLuint)std::min<GLint>(std::max<GLint>(maxUnits, 1), (GLint)kMaxStages);
-    GLint largest = std::min(maxRenderbufferSize, std::min(maxViewport[0], maxViewport[1]));
-    if ((GLint)p.BackBufferWidth > largest || (GLint)p.BackBufferHeight > largest) {
-        Trace(kTraceGl, "CreateDevice: back buffer %u x %u beyond the largest %d", p.BackBufferWidth,
-              p.BackBufferHeight, largest);
-        return false;
-    }
-
-    // Direct3D's multisample types are sample counts; a count the colour and
-    // depth formats do not both offer fails, as on a device without it.
-    DWORD requested = D3d8MultiSampleCount(p);
-    *samples = 0;
-    if (requested) {
-        bool offered = (GLint)requested <= maxSamples;
-        if (offered && g_gl.GetInternalformativ) {
-            GLenum formats[2] = {GlColorBufferFormat(p.BackBufferFormat),
-                                 p.EnableAutoDepthStencil ? GlDepthBufferFormat(p.AutoDepthStencilFormat) : 0};
-            for (GLenum format : formats) {
-                if (!format) continue;
-                GLint count = 0, counts[32];
-                g_gl.GetInternalformativ(GL_RENDERBUFFER, format, GL_NUM_SAMPLE_COUNTS, 1, &count);
-                count = std::min(count, 32);
-                g_gl.GetInternalformativ(GL_RENDERBUFFER, format, GL_SAMPLES, count, counts);
-                offered = offered && std::find(counts, counts + count, (GLint)requested) != counts + count;
-            }
-        }
-        Trace(kTraceGl, "multisample: requested %lu samples, %s (most %d)", (unsigned long)requested,
-              offered ? "offered" : "not offered", maxSamples);
-        if (!offered) return false;
-        *samples = (GLsizei)requested;
-    }
-    zeroToOneDepth = g_gl.ClipControl != nullptr;
-    return true;
-}
-
-bool GlDevice::ExactDisplayMode(const D3DPRESENT_PARAMETERS& p, SDL_DisplayMode* chosenMode) {
-    // The display mode of the back buffer's size, of its colour depth where
-    // there is a choice, of the refresh rate asked where given.
+// The display mode of the back buffer's size, of its colour depth where
+// there is a choice, of the refresh rate asked where given.
+bool ExactDisplayMode(SDL_Window* window, const D3DPRESENT_PARAMETERS& p, SDL_DisplayMode* chosenMode) {
     int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
     SDL_DisplayMode mode;
     SDL_DisplayMode& chosen = *chosenMode;
@@ -277,13 +33,13 @@ bool GlDevice::ExactDisplayMode(const D3DPRESENT_PARAMETERS& p, SDL_DisplayMode*
     return found;
 }
 
-bool GlDevice::EnterFullScreen(const D3DPRESENT_PARAMETERS& p) {
+bool EnterFullScreen(D3d8Output& o, const D3DPRESENT_PARAMETERS& p) {
     // The display mode of the back buffer's size where the display has one;
     // otherwise the display keeps its mode and Present scales the back buffer
     // into it with black bars.
-    int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    int display = std::max(SDL_GetWindowDisplayIndex(o.window), 0);
     SDL_DisplayMode chosen;
-    bool found = ExactDisplayMode(p, &chosen);
+    bool found = ExactDisplayMode(o.window, p, &chosen);
     if (!found && SDL_GetDesktopDisplayMode(display, &chosen) != 0) {
         Trace(kTraceGl, "full screen: %s", SDL_GetError());
         return false;
@@ -291,14 +47,15 @@ bool GlDevice::EnterFullScreen(const D3DPRESENT_PARAMETERS& p) {
     // A window not yet shown starts at the display's origin, where no window
     // manager would put it there; a shown one is left to the window manager.
     SDL_Rect bounds;
-    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) && SDL_GetDisplayBounds(display, &bounds) == 0)
-        SDL_SetWindowPosition(window, bounds.x, bounds.y);
-    if (SDL_SetWindowDisplayMode(window, &chosen) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
+    if (!(SDL_GetWindowFlags(o.window) & SDL_WINDOW_SHOWN) && SDL_GetDisplayBounds(display, &bounds) == 0)
+        SDL_SetWindowPosition(o.window, bounds.x, bounds.y);
+    if (SDL_SetWindowDisplayMode(o.window, &chosen) != 0 ||
+        SDL_SetWindowFullscreen(o.window, SDL_WINDOW_FULLSCREEN) != 0) {
         Trace(kTraceGl, "full screen: %s", SDL_GetError());
-        SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowFullscreen(o.window, 0);
         return false;
     }
-    fullScreenEntered = true;
+    o.fullScreenEntered = true;
     SDL_DisplayMode current;
     if (SDL_GetCurrentDisplayMode(display, &current) == 0)
         Trace(kTraceGl, "display mode: requested %u x %u @ %u, got %d x %d @ %d %s (%s)", p.BackBufferWidth,
@@ -307,67 +64,207 @@ bool GlDevice::EnterFullScreen(const D3DPRESENT_PARAMETERS& p) {
     return true;
 }
 
-void GlDevice::LeaveFullScreen() {
-    // Leaving SDL's exclusive full screen puts the desktop's mode back.
-    SDL_SetWindowFullscreen(window, 0);
-    fullScreenEntered = false;
+bool CoreAsked() {
+    const char* profile = SDL_getenv("KORVALEN_GL_PROFILE");
+    return profile && std::strcmp(profile, "core") == 0;
 }
 
-void GlDevice::SetDefaults(const D3DPRESENT_PARAMETERS& p) {
-    SetDirect3D8DefaultStates(renderStates, stageStates, p.EnableAutoDepthStencil != FALSE);
-
-    // What OpenGL starts with, so the first draw sends only differences.
-    gl.depthMask = true;
-    gl.depthFunc = GL_LESS;
-    gl.cullFace = GL_BACK;
-    gl.polygonMode = GL_FILL;
-    gl.shadeModel = GL_SMOOTH;
-    gl.blendSrc = GL_ONE;
-    gl.blendDst = GL_ZERO;
-    gl.fogMode = GL_EXP;
-    gl.fogDensity = 1.0f;
-    gl.fogStart = 0.0f;
-    gl.fogEnd = 1.0f;
-    gl.clearDepth = 1.0f;
-    for (GLuint u = 0; u < kMaxStages; ++u) {
-        gl.combineRgb[u] = gl.combineAlpha[u] = GL_MODULATE;
-        gl.sourceRgb[u][0] = gl.sourceAlpha[u][0] = GL_TEXTURE;
-        gl.sourceRgb[u][1] = gl.sourceAlpha[u][1] = GL_PREVIOUS;
-        gl.minFilter[u] = GL_NEAREST_MIPMAP_LINEAR;
-        gl.magFilter[u] = GL_LINEAR;
-        gl.wrapS[u] = gl.wrapT[u] = GL_REPEAT;
+// A context on the window. The window's framebuffer attributes were fixed
+// with its visual. For the direct path a compatibility context is made on
+// that visual itself (SDL's default attributes: glXCreateContext, a
+// compatibility context of the highest version); SDL's attribute-made
+// context takes the first config that matches, whatever the window's visual,
+// so a core context there asks for exactly the window's bits. Otherwise only
+// the version and profile are asked for: the back buffer is a framebuffer
+// object of ours.
+SDL_GLContext MakeContext(SDL_Window* window, const D3DPRESENT_PARAMETERS& p, bool direct, bool core) {
+    if (core) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        if (direct) {
+            SdlGlBits bits = GlWindowBits(p);
+            SDL_GL_SetAttribute(SDL_GL_RED_SIZE, bits.red);
+            SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, bits.green);
+            SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, bits.blue);
+            SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, bits.alpha);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, bits.depth);
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, bits.stencil);
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, bits.samples ? 1 : 0);
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, bits.samples);
+        }
+    } else if (direct) {
+        SDL_GL_ResetAttributes();
+    } else {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context)
+        Trace(kTraceGl, "CreateDevice: no %s OpenGL context: %s", core ? "core" : "compatibility", SDL_GetError());
+    return context;
+}
 
-    // Fixed settings where OpenGL's defaults are not Direct3D's.
-    glDisable(GL_DITHER);                                                     // D3DRS_DITHERENABLE FALSE
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);                      // D3DRS_LOCALVIEWER TRUE
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);  // specular after texturing
-    static const float kBlack[4] = {0, 0, 0, 0};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kBlack);  // D3DRS_AMBIENT 0
-    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-    glAlphaFunc(GL_ALWAYS, 0.0f);  // D3DRS_ALPHAFUNC ALWAYS, ALPHAREF 0
-    glHint(GL_FOG_HINT, GL_NICEST);
-    glFogi(GL_FOG_COORD_SRC, GL_FRAGMENT_DEPTH);
-    g_gl.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes a triangle's first vertex
-    if (zeroToOneDepth) g_gl.ClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glColor4f(1, 1, 1, 1);
-    glNormal3f(0, 0, 0);
-    glMatrixMode(GL_MODELVIEW);
+bool CoreProfile() {
+    GLint mask = 0;
+    if (GlVersion() >= 32) glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+    return (mask & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
+}
 
-    g_gl.GenSamplers((GLsizei)stageUnits, samplers);
-    for (GLuint u = 0; u < stageUnits; ++u) {
-        ActiveUnit(u);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        g_gl.BindSampler(u, samplers[u]);
+// The bits of the window's own framebuffer: red, green, blue, alpha, depth,
+// stencil, samples. A core context has the attachment queries only.
+SdlGlBits WindowFramebufferBits(bool core) {
+    SdlGlBits bits = {0, 0, 0, 0, 0, 0, 0};
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_SAMPLES, &bits.samples);
+    if (!core) {
+        glGetIntegerv(GL_RED_BITS, &bits.red);
+        glGetIntegerv(GL_GREEN_BITS, &bits.green);
+        glGetIntegerv(GL_BLUE_BITS, &bits.blue);
+        glGetIntegerv(GL_ALPHA_BITS, &bits.alpha);
+        glGetIntegerv(GL_DEPTH_BITS, &bits.depth);
+        glGetIntegerv(GL_STENCIL_BITS, &bits.stencil);
+        return bits;
     }
-    static const BYTE kWhite[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    glGenTextures(1, &whiteTexture);
-    BindTextureForUpload(whiteTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, kWhite);
+    struct Query {
+        GLenum attachment, name;
+        int* bits;
+    } queries[] = {{GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &bits.red},
+                   {GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE, &bits.green},
+                   {GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, &bits.blue},
+                   {GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &bits.alpha},
+                   {GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits.depth},
+                   {GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &bits.stencil}};
+    for (const Query& q : queries) {
+        GLint type = GL_NONE;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, q.attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                              &type);
+        if (type != GL_NONE) glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, q.attachment, q.name, q.bits);
+    }
+    return bits;
+}
 
-    dirty = kAllDirty;
+// Makes the context; a direct path whose window framebuffer did not come out
+// exactly as asked turns into the copy.
+bool CreateContext(D3d8Output& o, const D3DPRESENT_PARAMETERS& p, D3d8ContextFacts* facts) {
+    const bool direct = o.path == GlPresentPath::kDirect;
+    bool core = CoreAsked();
+    o.context = core ? nullptr : MakeContext(o.window, p, direct, false);
+    if (!o.context) {
+        core = true;
+        o.context = MakeContext(o.window, p, direct, true);
+    }
+    if (!o.context || !GlLoadFunctions()) return false;
+    int version = GlVersion();
+    Trace(kTraceGl, "OpenGL %s, %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+          reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    if (version < 33 || (version < 44 && !GlHasExtension("GL_ARB_buffer_storage"))) {
+        Trace(kTraceGl, "CreateDevice: OpenGL 3.3 with buffer storage needed, got %d.%d", version / 10, version % 10);
+        return false;
+    }
+    core = CoreProfile();
+    if (direct) {
+        // The window's framebuffer as it came out: exactly the bits asked, or
+        // the back buffer is one of ours.
+        SdlGlBits want = GlWindowBits(p);
+        SdlGlBits got = WindowFramebufferBits(core);
+        if (got.red != want.red || got.green != want.green || got.blue != want.blue || got.alpha != want.alpha ||
+            got.depth != want.depth || got.stencil != want.stencil || got.samples != want.samples) {
+            Trace(kTraceGl, "window framebuffer R%dG%dB%dA%d depth %d stencil %d samples %d, not as asked: copy",
+                  got.red, got.green, got.blue, got.alpha, got.depth, got.stencil, got.samples);
+            o.path = GlPresentPath::kCopy;
+        }
+    }
+    GlClearErrors();
+    facts->fixedFunction = !core;
+    facts->zeroToOneDepth = glClipControl != nullptr;
+    return true;
+}
+
+void LeaveFullScreen(D3d8Output& o) {
+    // Leaving SDL's exclusive full screen puts the desktop's mode back.
+    SDL_SetWindowFullscreen(o.window, 0);
+    o.fullScreenEntered = false;
+}
+
+}  // namespace
+
+D3d8Output* D3d8OpenOutput(HWND hwnd, const D3DPRESENT_PARAMETERS& p, D3d8ContextFacts* facts) {
+    D3d8Output* output = new (std::nothrow) D3d8Output();
+    if (!output) return nullptr;
+    D3d8Output& o = *output;
+    o.hwnd = hwnd;
+    o.window = SdlWindowFromHwnd(hwnd);
+    o.context = nullptr;
+    o.windowed = p.Windowed != FALSE;
+    o.fullScreenEntered = false;
+    o.backBufferFormat = p.BackBufferFormat;
+
+    // The direct path needs a window of the back buffer's size (or a display
+    // mode of it) on a visual of exactly the requested bits.
+    SDL_DisplayMode exactMode;
+    GlPathQuery query = {SDL_GetCurrentVideoDriver(),
+                         o.windowed,
+                         !o.windowed && ExactDisplayMode(o.window, p, &exactMode),
+                         p.BackBufferFormat,
+                         D3d8MultiSampleCount(p),
+                         p.SwapEffect};
+    o.path = GlChoosePath(query);
+    if (o.path == GlPresentPath::kDirect) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(o.window, &w, &h);
+        if ((o.windowed && (w != (int)p.BackBufferWidth || h != (int)p.BackBufferHeight)) ||
+            !SdlUseExactGlVisual(hwnd, GlWindowBits(p)))
+            o.path = GlPresentPath::kCopy;
+        o.window = SdlWindowFromHwnd(hwnd);  // re-created on that visual
+    }
+    if (!CreateContext(o, p, facts)) {
+        D3d8CloseOutput(output);
+        return nullptr;
+    }
+    return output;
+}
+
+HRESULT D3d8CreateSwapChain(D3d8Output* output, const D3DPRESENT_PARAMETERS& p, GLsizei samples) {
+    D3d8Output& o = *output;
+    Trace(kTraceGl, "present path: %s", GlPathName(o.path));
+    HRESULT result = o.swapChain.Create(o.window, p, samples, o.path);
+    if (FAILED(result)) return result;
+    if (!o.windowed && !EnterFullScreen(o, p)) return D3DERR_NOTAVAILABLE;
+
+    // Windowed presentation never waits for the retrace; full screen waits
+    // only when asked to.
+    int interval = !o.windowed && p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0;
+    int set = SDL_GL_SetSwapInterval(interval);
+    Trace(kTraceGl, "swap interval: requested %d, got %d%s%s", interval, SDL_GL_GetSwapInterval(), set ? " - " : "",
+          set ? SDL_GetError() : "");
+    return D3D_OK;
+}
+
+void D3d8CloseOutput(D3d8Output* output) {
+    D3d8Output& o = *output;
+    // Once the window is gone its context can no longer be made current; the
+    // context's deletion then frees the GL objects.
+    const bool windowAlive = SdlWindowFromHwnd(o.hwnd) == o.window;
+    if (o.context && windowAlive && SDL_GL_MakeCurrent(o.window, o.context) == 0) o.swapChain.Destroy();
+    if (o.fullScreenEntered && windowAlive) LeaveFullScreen(o);
+    if (o.context) {
+        if (windowAlive) SDL_GL_MakeCurrent(o.window, nullptr);
+        SDL_GL_DeleteContext(o.context);
+    }
+    delete output;
+}
+
+bool D3d8MakeOutputCurrent(D3d8Output* output) {
+    // SDL returns at once when this context is already current.
+    if (!output->context || SdlWindowFromHwnd(output->hwnd) != output->window) return false;
+    SDL_GL_MakeCurrent(output->window, output->context);
+    return true;
+}
+
+void D3d8BeginFrame(D3d8Output* output) { output->swapChain.LeaveDirectIfResized(); }
+
+HRESULT D3d8PresentOutput(D3d8Output* output, const RECT* sourceRect, const RECT* destRect) {
+    return output->swapChain.Present(sourceRect, destRect);
 }

@@ -1,8 +1,9 @@
-// IDirect3D8 over SDL and OpenGL: the entry point, the desktop's display mode
-// and device creation. The device itself is device.cpp and the files it names.
+// The desktop platform's entry to Direct3D 8: Direct3DCreate8 over SDL's
+// video and OpenGL library, the adapter's display mode and the windows the
+// core may make devices on. The core's IDirect3D8 is platform/d3d8/direct3d.cpp.
 #include <new>
 
-#include "platform/d3d8/desktop/gl_private.h"
+#include "platform/d3d8/desktop/desktop_private.h"
 #include "platform/win32/sdl/sdl_backend.h"
 
 IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) {
@@ -19,21 +20,26 @@ IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) {
         Trace(kTraceGl, "Direct3DCreate8: no OpenGL library");
         return nullptr;
     }
-    return new (std::nothrow) GlDirect3D();
+    return new (std::nothrow) D3d8Direct3D();
 }
 
-GlDirect3D::GlDirect3D() : refs(1) {}
-
-ULONG GlDirect3D::AddRef() { return ++refs; }
-
-ULONG GlDirect3D::Release() {
-    ULONG left = --refs;
-    if (left == 0) delete this;
-    return left;
+D3DFORMAT GlDisplayFormat(int bitsPerPixel) {
+    switch (bitsPerPixel) {
+    case 24:
+    case 32:
+        return D3DFMT_X8R8G8B8;
+    case 16:
+        return D3DFMT_R5G6B5;
+    case 15:
+        return D3DFMT_X1R5G5B5;
+    default:
+        TraceUnhandled(kTraceGl, "display bits per pixel", (DWORD)bitsPerPixel);
+        return D3DFMT_UNKNOWN;
+    }
 }
 
-HRESULT GlDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
-    if (!mode || adapter >= (UINT)SDL_GetNumVideoDisplays()) return D3DERR_INVALIDCALL;
+HRESULT D3d8AdapterMode(UINT adapter, D3DDISPLAYMODE* mode) {
+    if (adapter >= (UINT)SDL_GetNumVideoDisplays()) return D3DERR_INVALIDCALL;
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode((int)adapter, &desktop) != 0) {
         Trace(kTraceGl, "GetAdapterDisplayMode: %s", SDL_GetError());
@@ -46,31 +52,9 @@ HRESULT GlDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
     return mode->Format == D3DFMT_UNKNOWN ? D3DERR_NOTAVAILABLE : D3D_OK;
 }
 
-HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
-                                 D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** returnedDevice) {
-    if (!returnedDevice) return D3DERR_INVALIDCALL;
-    *returnedDevice = nullptr;
-    if (!params || adapter != D3DADAPTER_DEFAULT) return D3DERR_INVALIDCALL;
-    if (deviceType != D3DDEVTYPE_HAL) {
-        TraceUnhandled(kTraceGl, "device type", deviceType);
-        return D3DERR_NOTAVAILABLE;
-    }
-    // Exactly one way of vertex processing; both run the same fixed-function
-    // pipeline here.
-    DWORD processing = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING);
-    if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING)
-        return D3DERR_INVALIDCALL;
-    HWND hwnd = params->hDeviceWindow ? params->hDeviceWindow : focusWindow;
-    SDL_Window* window = hwnd ? SdlWindowFromHwnd(hwnd) : nullptr;
-    if (!window) return D3DERR_INVALIDCALL;
-
-    GlDevice* device = new (std::nothrow) GlDevice(this, hwnd, window);
-    if (!device) return E_OUTOFMEMORY;
-    HRESULT result = device->Init(params);
-    if (FAILED(result)) {
-        device->Release();
-        return result;
-    }
-    *returnedDevice = device;
-    return D3D_OK;
+bool D3d8WindowSize(HWND hwnd, int* width, int* height) {
+    SDL_Window* window = SdlWindowFromHwnd(hwnd);
+    if (!window) return false;
+    SDL_GL_GetDrawableSize(window, width, height);
+    return true;
 }

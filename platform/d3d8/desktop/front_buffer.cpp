@@ -1,12 +1,12 @@
-// GetFrontBuffer: the whole display as the front buffer. On the direct path
-// it is what the window system shows; otherwise the desktop read behind a
-// window with the last presented image scaled over it. The swap chain
-// (swap_chain.cpp) does the GL reads.
+// The desktop's front buffer and display: the whole display as the front
+// buffer (GetFrontBuffer). On the direct path it is what the window system
+// shows; otherwise the desktop read behind a window with the last presented
+// image scaled over it. The swap chain (swap_chain.cpp) does the GL reads.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "platform/d3d8/desktop/gl_private.h"
+#include "platform/d3d8/desktop/desktop_private.h"
 
 #ifdef KORVALEN_HAVE_X11
 #include <SDL_syswm.h>
@@ -14,13 +14,15 @@
 #include <X11/Xutil.h>
 #endif
 
-void GlDevice::DisplayBounds(SDL_Rect* bounds, D3DDISPLAYMODE* mode) {
-    // The whole display the window is on: the desktop when windowed, the mode
-    // in force in full screen.
-    int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+namespace {
+
+// The whole display the window is on: the desktop when windowed, the mode in
+// force in full screen.
+void DisplayBounds(const D3d8Output& o, SDL_Rect* bounds, D3DDISPLAYMODE* mode) {
+    int display = std::max(SDL_GetWindowDisplayIndex(o.window), 0);
     SDL_DisplayMode current;
-    memset(&current, 0, sizeof current);
-    if (windowed)
+    std::memset(&current, 0, sizeof current);
+    if (o.windowed)
         SDL_GetDesktopDisplayMode(display, &current);
     else
         SDL_GetCurrentDisplayMode(display, &current);
@@ -30,60 +32,55 @@ void GlDevice::DisplayBounds(SDL_Rect* bounds, D3DDISPLAYMODE* mode) {
     mode->Width = (UINT)current.w;
     mode->Height = (UINT)current.h;
     mode->RefreshRate = (UINT)current.refresh_rate;
-    mode->Format = windowed ? GlDisplayFormat((int)SDL_BITSPERPIXEL(current.format)) : backBufferFormat;
+    mode->Format = o.windowed ? GlDisplayFormat((int)SDL_BITSPERPIXEL(current.format)) : o.backBufferFormat;
 }
 
-HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8* destSurface) {
-    GlSurface* surface = static_cast<GlSurface*>(destSurface);
-    if (!surface || surface->Device() != this) return D3DERR_INVALIDCALL;
+}  // namespace
+
+void D3d8OutputDisplayMode(D3d8Output* output, D3DDISPLAYMODE* mode) {
+    SDL_Rect bounds;
+    DisplayBounds(*output, &bounds, mode);
+}
+
+HRESULT D3d8ReadFrontBuffer(D3d8Output* output, BYTE* bits, UINT pitch) {
+    D3d8Output& o = *output;
     D3DDISPLAYMODE mode;
     SDL_Rect bounds;
-    DisplayBounds(&bounds, &mode);
-    if (surface->Format() != D3DFMT_A8R8G8B8 || surface->Width() != mode.Width || surface->Height() != mode.Height)
-        return D3DERR_INVALIDCALL;
-    BYTE* bits = surface->Bits();
-    UINT pitch = surface->Pitch();
-    int width = (int)mode.Width, height = (int)mode.Height;
+    DisplayBounds(o, &bounds, &mode);
+    const int width = (int)mode.Width, height = (int)mode.Height;
 
     // Drawn into the window itself: the front buffer is what the display
     // shows, in a window with the windows over ours, as in Direct3D 8; in
     // full screen the window covers the display.
-    bool shown = swapChain.Path() == GlPresentPath::kDirect && GlReadDesktop(window, bounds, bits, pitch);
+    bool shown = o.swapChain.Path() == GlPresentPath::kDirect && GlReadDesktop(o.window, bounds, bits, pitch);
     // Otherwise, behind the frame: the desktop where the window system lets
     // us read it, else black; in full screen, the black bars.
-    if (!shown && (!windowed || !GlReadDesktop(window, bounds, bits, pitch)))
-        for (int y = 0; y < height; ++y) memset(bits + (size_t)y * pitch, 0, (size_t)width * 4);
+    if (!shown && (!o.windowed || !GlReadDesktop(o.window, bounds, bits, pitch)))
+        for (int y = 0; y < height; ++y) std::memset(bits + (size_t)y * pitch, 0, (size_t)width * 4);
+    if (shown) return D3D_OK;
 
     int x = 0, y = 0, w = 0, h = 0;
-    if (windowed) {
-        SDL_GetWindowPosition(window, &x, &y);
-        SDL_GetWindowSize(window, &w, &h);
+    if (o.windowed) {
+        SDL_GetWindowPosition(o.window, &x, &y);
+        SDL_GetWindowSize(o.window, &w, &h);
         x -= bounds.x;
         y -= bounds.y;
     } else {
-        swapChain.PresentRect(width, height, &x, &y, &w, &h);
+        o.swapChain.PresentRect(width, height, &x, &y, &w, &h);
     }
-    MakeCurrent();
-    if (!shown && w > 0 && h > 0) {
-        if (x >= 0 && y >= 0 && x + w <= width && y + h <= height) {
-            if (!swapChain.ReadFront(w, h, bits + (size_t)y * pitch + (size_t)x * 4, pitch)) return D3DERR_NOTAVAILABLE;
-        } else {
-            // The window lies partly off the display: read it whole, copy what shows.
-            std::vector<BYTE> frame((size_t)w * h * 4);
-            if (!swapChain.ReadFront(w, h, frame.data(), (UINT)w * 4)) return D3DERR_NOTAVAILABLE;
-            for (int row = std::max(0, -y); row < h && y + row < height; ++row) {
-                int first = std::max(0, -x), last = std::min(w, width - x);
-                if (first < last)
-                    memcpy(bits + (size_t)(y + row) * pitch + (size_t)(x + first) * 4,
-                           frame.data() + ((size_t)row * w + first) * 4, (size_t)(last - first) * 4);
-            }
-        }
+    if (w <= 0 || h <= 0) return D3D_OK;
+    if (x >= 0 && y >= 0 && x + w <= width && y + h <= height)
+        return o.swapChain.ReadFront(w, h, bits + (size_t)y * pitch + (size_t)x * 4, pitch) ? D3D_OK
+                                                                                            : D3DERR_NOTAVAILABLE;
+    // The window lies partly off the display: read it whole, copy what shows.
+    std::vector<BYTE> frame((size_t)w * h * 4);
+    if (!o.swapChain.ReadFront(w, h, frame.data(), (UINT)w * 4)) return D3DERR_NOTAVAILABLE;
+    for (int row = std::max(0, -y); row < h && y + row < height; ++row) {
+        int first = std::max(0, -x), last = std::min(w, width - x);
+        if (first < last)
+            std::memcpy(bits + (size_t)(y + row) * pitch + (size_t)(x + first) * 4,
+                        frame.data() + ((size_t)row * w + first) * 4, (size_t)(last - first) * 4);
     }
-    for (int row = 0; row < height; ++row) {
-        BYTE* pixel = bits + (size_t)row * pitch;
-        for (int i = 0; i < width; ++i) pixel[4 * i + 3] = 0xFF;
-    }
-    GL_CHECK("GetFrontBuffer");
     return D3D_OK;
 }
 

@@ -3,7 +3,7 @@
 // comes out exactly as asked is checked once the window and context exist.
 #include <cstring>
 
-#include "platform/d3d8/desktop/gl_private.h"
+#include "platform/d3d8/desktop/desktop_private.h"
 #include "platform/win32/sdl/sdl_backend.h"
 
 GlPresentPath GlChoosePath(const GlPathQuery& q) {

@@ -1,14 +1,14 @@
-// The swap chain: the back buffer on its present path -- the window's own
-// framebuffer swapped (direct), or framebuffer objects of the requested size,
-// format and sample count that trade places (flip) or are blitted, scaled, to
-// the window (copy), the presented one kept as the front buffer; frame fences.
-// No Direct3D state lives here; GetFrontBuffer and the desktop read are
-// front_buffer.cpp.
+// The desktop's swap chain: the back buffer on its present path -- the
+// window's own framebuffer swapped (direct), or framebuffer objects of the
+// requested size, format and sample count that trade places (flip) or are
+// blitted, scaled, to the window (copy), the presented one kept as the front
+// buffer. No Direct3D state lives here; GetFrontBuffer and the desktop read
+// are front_buffer.cpp.
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "platform/d3d8/desktop/gl_private.h"
+#include "platform/d3d8/desktop/desktop_private.h"
 #include "platform/win32/sdl/sdl_backend.h"
 
 GlSwapChain::GlSwapChain()
@@ -33,18 +33,6 @@ GlSwapChain::GlSwapChain()
       readHeight(0),
       path(GlPresentPath::kCopy) {}
 
-GlSwapChain::~GlSwapChain() {
-    // GL objects go in Destroy, while the context is current; by now they are
-    // gone with it.
-}
-
-bool GlSwapChain::CreateColorBuffer(GLuint* renderbuffer, GLsizei sampleCount) {
-    g_gl.GenRenderbuffers(1, renderbuffer);
-    g_gl.BindRenderbuffer(GL_RENDERBUFFER, *renderbuffer);
-    g_gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, sampleCount, colorFormat, width, height);
-    return glGetError() == GL_NO_ERROR;
-}
-
 HRESULT GlSwapChain::Create(SDL_Window* newWindow, const D3DPRESENT_PARAMETERS& p, GLsizei sampleCount,
                             GlPresentPath presentPath) {
     window = newWindow;
@@ -56,8 +44,7 @@ HRESULT GlSwapChain::Create(SDL_Window* newWindow, const D3DPRESENT_PARAMETERS& 
     swapEffect = p.SwapEffect;
     windowed = p.Windowed != FALSE;
     path = presentPath;
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    GlClearErrors();
     if (path == GlPresentPath::kDirect) {
         // The window's own framebuffer, made with exactly the requested bits,
         // is the back buffer. Nothing presented yet: it starts black.
@@ -65,8 +52,8 @@ HRESULT GlSwapChain::Create(SDL_Window* newWindow, const D3DPRESENT_PARAMETERS& 
         static const float kFar = 1.0f;
         back = front = 0;
         BindBack();
-        g_gl.ClearBufferfv(GL_COLOR, 0, kBlack);
-        if (depthFormat) g_gl.ClearBufferfv(GL_DEPTH, 0, &kFar);
+        glClearBufferfv(GL_COLOR, 0, kBlack);
+        if (depthFormat) glClearBufferfv(GL_DEPTH, 0, &kFar);
         glViewport(0, 0, width, height);
         return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
@@ -81,31 +68,14 @@ HRESULT GlSwapChain::CreateBuffers() {
     // which is then the front buffer.
     int buffers = samples ? 1 : 2;
     bool ok = true;
-    g_gl.GenFramebuffers(buffers, fbo);
-    for (int i = 0; i < buffers; ++i) ok = ok && CreateColorBuffer(&color[i], 0);
-    if (samples) {
-        g_gl.GenFramebuffers(1, &msaaFbo);
-        ok = ok && CreateColorBuffer(&msaaColor, samples);
-    }
-    if (ok && depthFormat) {
-        g_gl.GenRenderbuffers(1, &depth);
-        g_gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
-        g_gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depthFormat, width, height);
-        ok = glGetError() == GL_NO_ERROR;
-    }
-    GLenum depthAttachment = HasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
-    for (int i = 0; ok && i < buffers; ++i) {
-        g_gl.BindFramebuffer(GL_FRAMEBUFFER, fbo[i]);
-        g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color[i]);
-        if (!samples && depth) g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment, GL_RENDERBUFFER, depth);
-        ok = g_gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
-    if (ok && samples) {
-        g_gl.BindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
-        g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
-        if (depth) g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment, GL_RENDERBUFFER, depth);
-        ok = g_gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
+    for (int i = 0; i < buffers; ++i) ok = ok && GlCreateRenderbuffer(colorFormat, 0, width, height, &color[i]);
+    if (samples) ok = ok && GlCreateRenderbuffer(colorFormat, samples, width, height, &msaaColor);
+    if (ok && depthFormat) ok = GlCreateRenderbuffer(depthFormat, samples, width, height, &depth);
+    // Single-sampled, both buffers share the depth buffer; multisampled, the
+    // multisampled one has it and fbo[0] takes the resolved colour alone.
+    for (int i = 0; ok && i < buffers; ++i)
+        ok = GlCreateFramebuffer(color[i], samples ? 0 : depth, depthFormat, &fbo[i]);
+    if (ok && samples) ok = GlCreateFramebuffer(msaaColor, depth, depthFormat, &msaaFbo);
     if (!ok) {
         Trace(kTraceGl, "back buffer %d x %d, format 0x%x, depth 0x%x, %d samples: not available", width, height,
               colorFormat, depthFormat, (int)samples);
@@ -115,15 +85,15 @@ HRESULT GlSwapChain::CreateBuffers() {
 
     if (TraceOn()) {
         GLint r = 0, g = 0, b = 0, a = 0, z = 0, obtained = 0;
-        g_gl.BindRenderbuffer(GL_RENDERBUFFER, samples ? msaaColor : color[0]);
-        g_gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_RED_SIZE, &r);
-        g_gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_GREEN_SIZE, &g);
-        g_gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_BLUE_SIZE, &b);
-        g_gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_ALPHA_SIZE, &a);
-        g_gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &obtained);
+        glBindRenderbuffer(GL_RENDERBUFFER, samples ? msaaColor : color[0]);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_RED_SIZE, &r);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_GREEN_SIZE, &g);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_BLUE_SIZE, &b);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_ALPHA_SIZE, &a);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &obtained);
         if (depth) {
-            g_gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
-            g_gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_DEPTH_SIZE, &z);
+            glBindRenderbuffer(GL_RENDERBUFFER, depth);
+            glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_DEPTH_SIZE, &z);
         }
         Trace(kTraceGl,
               "back buffer (%s): requested %d x %d format 0x%x depth 0x%x samples %d; got R%dG%dB%dA%d depth %d, "
@@ -137,9 +107,9 @@ HRESULT GlSwapChain::CreateBuffers() {
     GLuint all[3] = {fbo[0], fbo[1], msaaFbo};
     for (GLuint target : all) {
         if (!target) continue;
-        g_gl.BindFramebuffer(GL_FRAMEBUFFER, target);
-        g_gl.ClearBufferfv(GL_COLOR, 0, kBlack);
-        if (depth && target != (samples ? fbo[0] : 0)) g_gl.ClearBufferfv(GL_DEPTH, 0, &kFar);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glClearBufferfv(GL_COLOR, 0, kBlack);
+        if (depth && target != (samples ? fbo[0] : 0)) glClearBufferfv(GL_DEPTH, 0, &kFar);
     }
     back = 0;
     front = samples ? 0 : 1;
@@ -150,16 +120,16 @@ HRESULT GlSwapChain::CreateBuffers() {
 void GlSwapChain::Destroy() {
     GLuint framebuffers[4] = {fbo[0], fbo[1], msaaFbo, readFbo};
     GLuint renderbuffers[5] = {color[0], color[1], msaaColor, depth, readColor};
-    if (g_gl.DeleteFramebuffers) {
-        g_gl.DeleteFramebuffers(4, framebuffers);  // names 0 are ignored
-        g_gl.DeleteRenderbuffers(5, renderbuffers);
+    if (glDeleteFramebuffers) {
+        glDeleteFramebuffers(4, framebuffers);  // names 0 are ignored
+        glDeleteRenderbuffers(5, renderbuffers);
     }
     fbo[0] = fbo[1] = msaaFbo = readFbo = 0;
     color[0] = color[1] = msaaColor = depth = readColor = 0;
     readWidth = readHeight = 0;
 }
 
-void GlSwapChain::BindBack() { g_gl.BindFramebuffer(GL_FRAMEBUFFER, BackFramebuffer()); }
+void GlSwapChain::BindBack() { glBindFramebuffer(GL_FRAMEBUFFER, BackFramebuffer()); }
 
 void GlSwapChain::PresentRect(int drawableWidth, int drawableHeight, int* x, int* y, int* w, int* h) const {
     // Rows counted from the top. A window shows the back buffer stretched
@@ -193,8 +163,6 @@ void GlSwapChain::LeaveDirectIfResized() {
 }
 
 HRESULT GlSwapChain::Present(const RECT* sourceRect, const RECT* destRect) {
-    // Direct3D 8 takes rectangles only with the copy swap effect.
-    if ((sourceRect || destRect) && swapEffect != D3DSWAPEFFECT_COPY) return D3DERR_INVALIDCALL;
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     // Larger than a window of ours ever is (a window manager that ignored the
@@ -213,8 +181,6 @@ HRESULT GlSwapChain::Present(const RECT* sourceRect, const RECT* destRect) {
     int sx0 = 0, sy0 = 0, sx1 = width, sy1 = height;
     if (sourceRect) {
         const RECT& r = *sourceRect;
-        if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > width || r.bottom > height)
-            return D3DERR_INVALIDCALL;
         sx0 = r.left;
         sx1 = r.right;
         sy0 = height - r.bottom;
@@ -226,7 +192,6 @@ HRESULT GlSwapChain::Present(const RECT* sourceRect, const RECT* destRect) {
         y = destRect->top;
         w = destRect->right - destRect->left;
         h = destRect->bottom - destRect->top;
-        if (w <= 0 || h <= 0) return D3DERR_INVALIDCALL;
     } else {
         PresentRect(drawableWidth, drawableHeight, &x, &y, &w, &h);
     }
@@ -248,21 +213,21 @@ HRESULT GlSwapChain::Present(const RECT* sourceRect, const RECT* destRect) {
     }
     GLuint source = fbo[back];
     if (msaaFbo) {
-        g_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
-        g_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo[0]);
-        g_gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo[0]);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         source = fbo[0];
     }
     if (path == GlPresentPath::kCopy) {
-        g_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source);
-        g_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         if (x > 0 || y > 0 || x + w < drawableWidth || y + h < drawableHeight) {
             static const float kBlack[4] = {0, 0, 0, 1};
-            g_gl.ClearBufferfv(GL_COLOR, 0, kBlack);
+            glClearBufferfv(GL_COLOR, 0, kBlack);
         }
         bool scaled = sx1 - sx0 != w || sy1 - sy0 != h;
-        g_gl.BlitFramebuffer(sx0, sy0, sx1, sy1, x, drawableHeight - y - h, x + w, drawableHeight - y,
-                             GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+        glBlitFramebuffer(sx0, sy0, sx1, sy1, x, drawableHeight - y - h, x + w, drawableHeight - y, GL_COLOR_BUFFER_BIT,
+                          scaled ? GL_LINEAR : GL_NEAREST);
     }
     // Flip: no window shows the buffers; the swap only ends the frame.
     SDL_GL_SwapWindow(window);
@@ -270,9 +235,9 @@ HRESULT GlSwapChain::Present(const RECT* sourceRect, const RECT* destRect) {
     if (!msaaFbo) {
         if (swapEffect == D3DSWAPEFFECT_COPY) {
             // The back buffer keeps its contents: the front buffer is a copy.
-            g_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo[back]);
-            g_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo[front]);
-            g_gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo[back]);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo[front]);
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         } else {
             std::swap(back, front);
         }
@@ -287,41 +252,27 @@ bool GlSwapChain::ReadFramebuffer(GLuint source, int destWidth, int destHeight, 
     if (destWidth != width || destHeight != height || source == msaaFbo) {
         // Scale (or resolve) into a buffer of the destination's size first.
         if (readWidth != destWidth || readHeight != destHeight) {
-            if (!readFbo) g_gl.GenFramebuffers(1, &readFbo);
-            if (readColor) g_gl.DeleteRenderbuffers(1, &readColor);
-            g_gl.GenRenderbuffers(1, &readColor);
-            g_gl.BindRenderbuffer(GL_RENDERBUFFER, readColor);
-            g_gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_RGBA8, destWidth, destHeight);
-            g_gl.BindFramebuffer(GL_FRAMEBUFFER, readFbo);
-            g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, readColor);
-            readWidth = destWidth;
-            readHeight = destHeight;
-            if (g_gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-                readWidth = readHeight = 0;
+            glDeleteFramebuffers(1, &readFbo);
+            glDeleteRenderbuffers(1, &readColor);
+            readFbo = readColor = 0;
+            readWidth = readHeight = 0;
+            if (!GlCreateRenderbuffer(GL_RGBA8, 0, destWidth, destHeight, &readColor) ||
+                !GlCreateFramebuffer(readColor, 0, 0, &readFbo)) {
                 BindBack();
                 return false;
             }
+            readWidth = destWidth;
+            readHeight = destHeight;
         }
         bool scaled = destWidth != width || destHeight != height;
-        g_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source);
-        g_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, readFbo);
-        g_gl.BlitFramebuffer(0, 0, width, height, 0, 0, destWidth, destHeight, GL_COLOR_BUFFER_BIT,
-                             scaled ? GL_LINEAR : GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, readFbo);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, destWidth, destHeight, GL_COLOR_BUFFER_BIT,
+                          scaled ? GL_LINEAR : GL_NEAREST);
         read = readFbo;
     }
-    g_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, read);
-    glPixelStorei(GL_PACK_ROW_LENGTH, (GLint)(pitch / 4));
-    glReadPixels(0, 0, destWidth, destHeight, GL_BGRA, GL_UNSIGNED_BYTE, dest);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    // OpenGL's rows run bottom-up, a Direct3D surface's top-down.
-    std::vector<BYTE> row((size_t)destWidth * 4);
-    for (int top = 0, bottom = destHeight - 1; top < bottom; ++top, --bottom) {
-        BYTE* a = dest + (size_t)top * pitch;
-        BYTE* b = dest + (size_t)bottom * pitch;
-        memcpy(row.data(), a, row.size());
-        memcpy(a, b, row.size());
-        memcpy(b, row.data(), row.size());
-    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    GlReadRows(destWidth, destHeight, dest, pitch);
     BindBack();
     return true;
 }
@@ -334,59 +285,4 @@ bool GlSwapChain::ReadFront(int destWidth, int destHeight, BYTE* dest, UINT pitc
     bool read = ReadFramebuffer(0, destWidth, destHeight, dest, pitch);
     glReadBuffer(GL_BACK);
     return read;
-}
-
-bool GlSwapChain::ReadBack(BYTE* dest, UINT pitch) {
-    return ReadFramebuffer(BackFramebuffer(), width, height, dest, pitch);
-}
-
-GlFrameFences::GlFrameFences() {
-    for (size_t i = 0; i < kFrameFences; ++i) {
-        fences[i] = nullptr;
-        fenceFrames[i] = 0;
-    }
-}
-
-void GlFrameFences::Destroy() {
-    for (GLsync& fence : fences) {
-        if (fence) g_gl.DeleteSync(fence);
-        fence = nullptr;
-    }
-}
-
-static void WaitFence(GLsync fence) {
-    const GLuint64 kSecond = 1000000000;
-    while (g_gl.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond) == GL_TIMEOUT_EXPIRED) {
-    }
-}
-
-void GlFrameFences::EndFrame(uint64_t frame) {
-    // The fence this one replaces is waited for first, so a frame older than
-    // the ring is known to be done.
-    size_t i = frame % kFrameFences;
-    if (fences[i]) {
-        WaitFence(fences[i]);
-        g_gl.DeleteSync(fences[i]);
-    }
-    fences[i] = g_gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    fenceFrames[i] = frame;
-}
-
-bool GlFrameFences::Done(uint64_t frame, uint64_t currentFrame) {
-    if (frame == UINT64_MAX) return true;     // never drawn
-    if (frame >= currentFrame) return false;  // not even fenced yet
-    size_t i = frame % kFrameFences;
-    if (!fences[i] || fenceFrames[i] != frame) return true;  // older than the ring
-    GLenum status = g_gl.ClientWaitSync(fences[i], 0, 0);
-    return status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED;
-}
-
-void GlFrameFences::Wait(uint64_t frame, uint64_t currentFrame) {
-    if (frame == UINT64_MAX) return;
-    if (frame >= currentFrame) {
-        glFinish();  // drawn in this frame: no fence yet
-        return;
-    }
-    size_t i = frame % kFrameFences;
-    if (fences[i] && fenceFrames[i] == frame) WaitFence(fences[i]);
 }

@@ -1,34 +1,34 @@
-// IDirect3DTexture8 as an OpenGL 2D texture with a system-memory copy of
-// every level: LockRect hands out that memory, UnlockRect uploads the level.
+// IDirect3DTexture8 as a GL 2D texture with a system-memory copy of every
+// level: LockRect hands out that memory, UnlockRect uploads the level. Where
+// the dialect has no GL layout of Direct3D's byte order (OpenGL ES: no BGRA,
+// no 1-5-5-5) the level is converted into a copy kept for the next upload.
 // A D3DPOOL_SYSTEMMEM texture is that memory alone, for UpdateTexture to copy.
 // Filtering and addressing are the device's stage states, not kept here.
 #include <cstring>
 #include <new>
 
-#include "platform/d3d8/desktop/gl_private.h"
+#include "platform/d3d8/d3d8_private.h"
 
-GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                     D3DPOOL pool)
-    : GlResource(device),
+D3d8Texture::D3d8Texture(D3d8Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                         D3DPOOL pool)
+    : D3d8Resource(device),
       width(width),
       height(height),
       requestedLevels(levels),
       usage(usage),
       format(format),
       pool(pool),
-      pixel{0, 0, 0, 0},
+      pixel{0, 0, 0, 0, GlConversion::kNone},
       name(0) {}
 
-GlTexture::~GlTexture() {
-    if (name) {
-        GlDevice* device = Device();
-        device->MakeCurrent();
-        glDeleteTextures(1, &name);
-        device->TextureDeleted(name);
-    }
+D3d8Texture::~D3d8Texture() {
+    if (!name) return;
+    D3d8Device* device = Device();
+    if (device->MakeCurrent()) glDeleteTextures(1, &name);
+    device->TextureDeleted(name);
 }
 
-HRESULT GlTexture::Init() {
+HRESULT D3d8Texture::Init() {
     pixel = GlTextureFormat(format);
     if (!pixel.internalFormat || FAILED(D3d8CheckTexture(width, height, usage, pool, (UINT)Device()->MaxTextureSize())))
         return D3DERR_INVALIDCALL;
@@ -36,11 +36,10 @@ HRESULT GlTexture::Init() {
     const UINT count = (UINT)levels.size();
     memory.reset(new (std::nothrow) BYTE[bytes]());
     if (!memory) return E_OUTOFMEMORY;
-    if (pool == D3DPOOL_SYSTEMMEM) return D3D_OK;  // never drawn from, so no OpenGL texture
+    if (pool == D3DPOOL_SYSTEMMEM) return D3D_OK;  // never drawn from, so no GL texture
 
-    GlDevice* device = Device();
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    D3d8Device* device = Device();
+    GlClearErrors();
     glGenTextures(1, &name);
     device->BindTextureForUpload(name);
     // Every level exists from the start, so any mip filter finds the texture
@@ -49,24 +48,22 @@ HRESULT GlTexture::Init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, (GLint)count - 1);
     for (UINT i = 0; i < count; ++i)
         glTexImage2D(GL_TEXTURE_2D, (GLint)i, (GLint)pixel.internalFormat, (GLsizei)levels[i].width,
-                     (GLsizei)levels[i].height, 0, pixel.format, pixel.type, memory.get() + levels[i].offset);
+                     (GLsizei)levels[i].height, 0, pixel.format, pixel.type, UploadData(i));
     if (glGetError() != GL_NO_ERROR) {
-        Trace(kTraceGl, "texture %u x %u, %u levels, format %d: no storage", width, height, count, (int)format);
+        Trace(kTraceD3d8, "texture %u x %u, %u levels, format %d: no storage", width, height, count, (int)format);
         return D3DERR_OUTOFVIDEOMEMORY;
     }
     return D3D_OK;
 }
 
-DWORD GlTexture::GetLevelCount() { return (DWORD)levels.size(); }
-
-HRESULT GlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
+HRESULT D3d8Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
     if (!desc || level >= levels.size()) return D3DERR_INVALIDCALL;
     const Level& l = levels[level];
     D3d8SurfaceDesc(format, usage, pool, l.width, l.height, l.pitch, desc);
     return D3D_OK;
 }
 
-HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
+HRESULT D3d8Texture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
     if (!lockedRect || level >= levels.size()) return D3DERR_INVALIDCALL;
     if (!D3d8TextureLockable(pool, usage)) return D3DERR_INVALIDCALL;
     Level& l = levels[level];
@@ -82,7 +79,7 @@ HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* 
     return D3D_OK;
 }
 
-HRESULT GlTexture::UnlockRect(UINT level) {
+HRESULT D3d8Texture::UnlockRect(UINT level) {
     if (level >= levels.size() || !levels[level].locked) return D3DERR_INVALIDCALL;
     Level& l = levels[level];
     l.locked = false;
@@ -92,21 +89,32 @@ HRESULT GlTexture::UnlockRect(UINT level) {
     return D3D_OK;
 }
 
-void GlTexture::Upload(UINT level) {
+const BYTE* D3d8Texture::UploadData(UINT level) {
     const Level& l = levels[level];
-    GlDevice* device = Device();
+    const BYTE* source = memory.get() + l.offset;
+    if (pixel.conversion == GlConversion::kNone) return source;
+    const size_t pixels = (size_t)l.width * l.height;
+    converted.resize(GlConvertedSize(pixel.conversion, pixels));
+    GlConvertPixels(pixel.conversion, source, pixels, converted.data());
+    return converted.data();
+}
+
+void D3d8Texture::Upload(UINT level) {
+    const Level& l = levels[level];
+    D3d8Device* device = Device();
     device->MakeCurrent();
     device->BindTextureForUpload(name);
     glTexSubImage2D(GL_TEXTURE_2D, (GLint)level, 0, 0, (GLsizei)l.width, (GLsizei)l.height, pixel.format, pixel.type,
-                    memory.get() + l.offset);
+                    UploadData(level));
 }
 
-HRESULT GlTexture::UpdateFrom(const GlTexture& source) {
+HRESULT D3d8Texture::UpdateFrom(const D3d8Texture& source) {
     const int skip = D3d8UpdateTextureSkip(source.pool, source.format, source.levels, pool, format, levels);
     if (skip < 0) return D3DERR_INVALIDCALL;
     for (size_t i = 0; i < levels.size(); ++i) {
         const Level& from = source.levels[skip + i];
-        memcpy(memory.get() + levels[i].offset, source.memory.get() + from.offset, (size_t)from.pitch * from.height);
+        std::memcpy(memory.get() + levels[i].offset, source.memory.get() + from.offset,
+                    (size_t)from.pitch * from.height);
         Upload((UINT)i);
     }
     GL_CHECK("UpdateTexture");

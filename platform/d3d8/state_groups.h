@@ -1,19 +1,22 @@
-// The dirty groups of the OpenGL device: the one table that the DirtyBit enum
-// (gl_private.h), the apply order and the state-to-group lookups
-// (state_apply.cpp) are built from. Only names here; no code.
+// The dirty groups of the Direct3D 8 core: the one table that the DirtyBit
+// enum (d3d8_private.h), the apply order, the state-to-group lookups
+// (state_apply.cpp) and each pipeline's apply functions are built from. Only
+// names here; no code.
 #pragma once
 
-// X(group, (render states), (texture-stage states)): GlDeviceApply::group
-// applies the group, and a change of any state listed marks it dirty. States
+// X(group, (render states), (texture-stage states)): the pipeline's
+// apply function of that name (its own, or the shared one for what is plain
+// GL state) applies the group, and a change of any state listed marks it dirty. States
 // in no group are recorded only. Groups without states are marked by the other
 // Set* calls (transforms, material, lights, textures, vertex format, stream).
 //
 // A draw applies the dirty groups in this order. It matters where an apply
 // function marks another group dirty: that group must come later, or it would
-// be applied twice. Lighting marks Material (colour material overwrote the
-// diffuse colour); Lights marks Modelview (lights load the view matrix).
-// state_apply.cpp checks both at compile time.
-#define KORVALEN_GL_STATE_GROUPS(X)                                                                                   \
+// be applied twice. The fixed-function pipeline's Lighting marks Material
+// (colour material overwrote the diffuse colour) and its Lights marks
+// Modelview (lights load the view matrix); ffp_pipeline.cpp checks both at
+// compile time.
+#define KORVALEN_D3D8_STATE_GROUPS(X)                                                                                 \
     X(Depth, (D3DRS_ZENABLE, D3DRS_ZFUNC, D3DRS_ZWRITEENABLE), ())                                                    \
     X(Cull, (D3DRS_CULLMODE), ())                                                                                     \
     X(Fill, (D3DRS_FILLMODE), ())                                                                                     \

@@ -3,39 +3,38 @@
 // in GetFrontBuffer; there is no GL object behind it.
 #include <new>
 
-#include "platform/d3d8/desktop/gl_private.h"
+#include "platform/d3d8/d3d8_private.h"
 
-GlSurface::GlSurface(GlDevice* device, UINT width, UINT height, D3DFORMAT format)
-    : GlResource(device), width(width), height(height), pitch(0), format(format), pixel{0, 0, 0, 0}, locked(false) {}
+D3d8Surface::D3d8Surface(D3d8Device* device, UINT width, UINT height, D3DFORMAT format)
+    : D3d8Resource(device), width(width), height(height), pitch(0), format(format), bytesPerPixel(0), locked(false) {}
 
-HRESULT GlSurface::Init() {
-    pixel = GlSurfaceFormat(format);
+HRESULT D3d8Surface::Init() {
+    bytesPerPixel = GlSurfaceBytesPerPixel(format);
     const UINT kLargest = 1u << 16;
-    if (!pixel.internalFormat || width == 0 || height == 0 || width > kLargest || height > kLargest)
-        return D3DERR_INVALIDCALL;
-    pitch = (width * pixel.bytesPerPixel + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+    if (!bytesPerPixel || width == 0 || height == 0 || width > kLargest || height > kLargest) return D3DERR_INVALIDCALL;
+    pitch = (width * bytesPerPixel + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
     memory.reset(new (std::nothrow) BYTE[(size_t)pitch * height]());
     return memory ? D3D_OK : E_OUTOFMEMORY;
 }
 
-HRESULT GlSurface::GetDesc(D3DSURFACE_DESC* desc) {
+HRESULT D3d8Surface::GetDesc(D3DSURFACE_DESC* desc) {
     if (!desc) return D3DERR_INVALIDCALL;
     D3d8SurfaceDesc(format, 0, D3DPOOL_SYSTEMMEM, width, height, pitch, desc);
     return D3D_OK;
 }
 
-HRESULT GlSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
+HRESULT D3d8Surface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
     (void)flags;  // system memory: read-only or not, nothing to upload
     if (!lockedRect || locked) return D3DERR_INVALIDCALL;
     size_t offset = 0;
-    if (FAILED(D3d8LockOffset(rect, width, height, pitch, pixel.bytesPerPixel, &offset))) return D3DERR_INVALIDCALL;
+    if (FAILED(D3d8LockOffset(rect, width, height, pitch, bytesPerPixel, &offset))) return D3DERR_INVALIDCALL;
     locked = true;
     lockedRect->Pitch = (INT)pitch;
     lockedRect->pBits = memory.get() + offset;
     return D3D_OK;
 }
 
-HRESULT GlSurface::UnlockRect() {
+HRESULT D3d8Surface::UnlockRect() {
     if (!locked) return D3DERR_INVALIDCALL;
     locked = false;
     return D3D_OK;
