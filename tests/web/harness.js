@@ -39,9 +39,13 @@ function chromiumPath() {
   throw new Error('chromium is not on the PATH (bash scripts/setup.sh web installs it)');
 }
 
-async function launch() {
+// Chromium's WebGL renderer: SwiftShader's software WebGL 2 for the tests;
+// the benchmark passes each renderer's flags.
+const kSwiftShader = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+
+async function launch(renderer = kSwiftShader) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'korvalen-chromium-'));
-  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+  const args = [...renderer, '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--no-first-run', '--no-default-browser-check',
                 `--user-data-dir=${profile}`, '--window-size=1000,700'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
