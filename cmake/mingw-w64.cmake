@@ -1,9 +1,8 @@
-# CMake toolchain for the 64-bit Windows build with mingw-w64 (Debian: mingw-w64).
-# Libraries and headers come from the cross root only, so none of the host's
-# (SDL2, OpenGL, libjpeg, pkg-config's) reach the Windows program.
+# What both Windows toolchains share (Debian: mingw-w64); the including file
+# sets KORVALEN_MINGW_TRIPLE and CMAKE_SYSTEM_PROCESSOR. Libraries and headers
+# come from the cross root only, so none of the host's (SDL2, OpenGL, libjpeg,
+# pkg-config's) reach the Windows program.
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(KORVALEN_MINGW_TRIPLE x86_64-w64-mingw32)
 
 # The POSIX-thread variants: std::thread and friends as GoogleTest needs them.
 find_program(CMAKE_C_COMPILER NAMES ${KORVALEN_MINGW_TRIPLE}-gcc-posix ${KORVALEN_MINGW_TRIPLE}-gcc REQUIRED)
