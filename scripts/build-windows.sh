@@ -16,8 +16,11 @@ build_one() {
   cmake -S "$root" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$2.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DKORVALEN_TESTS="$3" >"$1.configure.log" 2>&1 ||
     { cat "$1.configure.log"; exit 1; }
-  cmake --build "$1" -j8 2>&1 | grep -E 'error|warning|Error' || true
-  [ "${PIPESTATUS[0]}" -eq 0 ] || exit 1
+  # The build's status itself: with pipefail, "build | grep || true" would hide a failed build.
+  local status=0
+  cmake --build "$1" -j8 >"$1.build.log" 2>&1 || status=$?
+  grep -E 'error|warning|Error' "$1.build.log" || true
+  [ "$status" -eq 0 ] || exit 1
 }
 build_one "$build" mingw-w64-i686 "${KORVALEN_WINDOWS_TESTS:-OFF}"
 build_one "$build/win64" mingw-w64-x86_64 OFF
