@@ -36,19 +36,30 @@ else()
   target_link_options(korvalen PRIVATE -Wl,--undefined=_WinMain@16)
 endif()
 
+# An installer of korvalen.exe and data/ (platform/windows/installer.nsi) made
+# as output under target, calling itself version (major.minor.patch).
+function(korvalen_add_installer target output version)
+  string(REGEX MATCH "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$" numbers ${version})
+  if(NOT numbers)
+    message(FATAL_ERROR "installer version ${version} is not major.minor.patch")
+  endif()
+  set(data textura.JPG font.bmp FONT-LICENSE)
+  list(TRANSFORM data PREPEND ${CMAKE_SOURCE_DIR}/data/)
+  get_filename_component(folder ${output} DIRECTORY)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${KORVALEN_MAKENSIS} -V2 -WX -DVERSION=${version} -DVERSION_NUMBERS=${version}.0
+      -DPROGRAM=$<TARGET_FILE:korvalen> -DDATA=${CMAKE_SOURCE_DIR}/data
+      -DICON=${CMAKE_SOURCE_DIR}/platform/windows/icon101.ico -DOUTFILE=${output}
+      ${CMAKE_SOURCE_DIR}/platform/windows/installer.nsi
+    DEPENDS korvalen ${CMAKE_SOURCE_DIR}/platform/windows/installer.nsi ${data}
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()
+
 # The installer, build-windows/korvalen-<version>-setup.exe, with the 32-bit program only.
 if(KORVALEN_EXE_NAME STREQUAL korvalen)
   find_program(KORVALEN_MAKENSIS makensis REQUIRED)
-  set(installer ${CMAKE_BINARY_DIR}/korvalen-${PROJECT_VERSION}-setup.exe)
-  set(installer_data textura.JPG font.bmp FONT-LICENSE)
-  list(TRANSFORM installer_data PREPEND ${CMAKE_SOURCE_DIR}/data/)
-  add_custom_command(OUTPUT ${installer}
-    COMMAND ${KORVALEN_MAKENSIS} -V2 -WX -DVERSION=${PROJECT_VERSION}
-      -DVERSION_NUMBERS=${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${KORVALEN_VERSION_PATCH}.0
-      -DPROGRAM=$<TARGET_FILE:korvalen> -DDATA=${CMAKE_SOURCE_DIR}/data
-      -DICON=${CMAKE_SOURCE_DIR}/platform/windows/icon101.ico -DOUTFILE=${installer}
-      ${CMAKE_SOURCE_DIR}/platform/windows/installer.nsi
-    DEPENDS korvalen ${CMAKE_SOURCE_DIR}/platform/windows/installer.nsi ${installer_data}
-    VERBATIM)
-  add_custom_target(korvalen_installer ALL DEPENDS ${installer})
+  korvalen_add_installer(korvalen_installer ${CMAKE_BINARY_DIR}/korvalen-${PROJECT_VERSION}-setup.exe
+    ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${KORVALEN_VERSION_PATCH})
 endif()
