@@ -46,6 +46,7 @@ long long FileSize(const std::string& path) {
 }  // namespace
 
 void KorvalenTest::SetUp() {
+    binary_ = KORVALEN_BINARY;
     std::string error;
     ASSERT_TRUE(x_.Start(&error)) << error;
     std::error_code ec;
@@ -92,11 +93,12 @@ void KorvalenTest::StartProgram() {
     // A few rasteriser threads each: e2e tests may run side by side.
     // The working directory is also the configuration home: no settings of the user's own reach a test.
     options.env = {x_.DisplayEnv(), "LP_NUM_THREADS=4", "XDG_CONFIG_HOME=" + dir_.Path()};
+    options.env.insert(options.env.end(), env_.begin(), env_.end());
 #ifdef KORVALEN_WINE
     // The Windows build under Wine, in the prefix scripts/test-windows.sh made.
-    pid_ = Spawn({"wine", KORVALEN_BINARY}, options);
+    pid_ = Spawn({"wine", binary_}, options);
 #else
-    pid_ = Spawn({KORVALEN_BINARY}, options);
+    pid_ = Spawn({binary_}, options);
 #endif
     ASSERT_GT(pid_, 0) << "fork failed";
 }
