@@ -39,8 +39,8 @@ const char kUninstallKey[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion
 const int kInstallTimeoutMs = 120000;
 
 // What the installer puts in its folder.
-const std::set<std::string> kInstalledFiles = {"korvalen.exe", "uninstall.exe", "data", "data/textura.JPG",
-                                               "data/font.bmp", "data/FONT-LICENSE"};
+const std::set<std::string> kInstalledFiles = {"korvalen.exe",     "uninstall.exe", "data",
+                                               "data/textura.JPG", "data/font.bmp", "data/FONT-LICENSE"};
 
 class WineInstallTest : public WineTest {
 protected:
@@ -110,7 +110,8 @@ protected:
         // EstimatedSize in KiB: what the files take, rounded up per file.
         uintmax_t kib = 0;
         for (const std::string& name : kInstalledFiles)
-            if (fs::is_regular_file(installDir_ + "/" + name)) kib += (fs::file_size(installDir_ + "/" + name) + 1023) / 1024;
+            if (fs::is_regular_file(installDir_ + "/" + name))
+                kib += (fs::file_size(installDir_ + "/" + name) + 1023) / 1024;
         ASSERT_TRUE(values.count("EstimatedSize"));
         const unsigned long estimated = std::stoul(values.at("EstimatedSize"), nullptr, 16);
         EXPECT_LE(estimated, kib);
