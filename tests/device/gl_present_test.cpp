@@ -163,6 +163,28 @@ TEST_P(GlPresent, FrontBufferIsTheLastPresentedFrameWhereTheWindowIs) {
     device->Present(nullptr, nullptr, nullptr, nullptr);
     ReadFront(&front, &width, &height);
     EXPECT_EQ(Describe({0, 255, 0}), Describe(at(kWindowX + 10, kWindowY + 10)));
+
+    // A draw still waiting in its run, which no EndScene has sent out:
+    // Present shows it all the same.
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    UseScreenProjection();
+    const Vertex quad[4] = {{20, 60, 0.5f, 0, 0, -1, 0xFF0000FF, 0, 0},
+                            {20, 20, 0.5f, 0, 0, -1, 0xFF0000FF, 0, 0},
+                            {60, 60, 0.5f, 0, 0, -1, 0xFF0000FF, 0, 0},
+                            {60, 20, 0.5f, 0, 0, -1, 0xFF0000FF, 0, 0}};
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    UINT stride = 0;
+    ASSERT_NO_FATAL_FAILURE(MakeVertexBuffer(quad, 4, kFullFvf, &buffer, &stride));
+    device->SetStreamSource(0, buffer, stride);
+    device->SetVertexShader(kFullFvf);
+    ClearTo(0xFF000000);
+    ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    ReadFront(&front, &width, &height);
+    EXPECT_EQ(Describe({0, 0, 255}), Describe(at(kWindowX + 40, kWindowY + 40))) << "the draw";
+    EXPECT_EQ(Describe({0, 0, 0}), Describe(at(kWindowX + 80, kWindowY + 40))) << "beside it";
+    device->SetStreamSource(0, nullptr, 0);
+    buffer->Release();
 }
 
 TEST_P(GlPresent, FullScreenR5G6B5BackBufferQuantisesAndFillsTheDisplay) {

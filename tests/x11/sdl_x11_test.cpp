@@ -356,7 +356,8 @@ TEST_F(SdlX11Test, WindowManagerKeepsToTheLargestClientSize) {
 // keeps its handle, and its new SDL window still takes the window manager's
 // messages. A second call with the same bits leaves the window alone, shown
 // or not; a shown, decorated window on another visual is re-created where the
-// window manager had it, with the focus, and no message tells of it.
+// window manager had it (moved there by the window manager itself), with the
+// focus, and no message tells of it.
 TEST_F(SdlX11Test, ExactGlVisualGivesTheBitsAskedUnderTheSameHandle) {
     struct VisualCase {
         int depth, stencil;
@@ -414,8 +415,15 @@ TEST_F(SdlX11Test, ExactGlVisualGivesTheBitsAskedUnderTheSameHandle) {
         SetForegroundWindow(hwnd);
         SetFocus(hwnd);
         PumpFor(300);
+        // Moved by the window manager, not by SetWindowPos: the place to keep
+        // is where the window is now, not where the program last put it.
+        RunCommand("xdotool windowmove " + std::to_string(XWindowOf(hwnd)) + " 300 200");
         int x = 0, y = 0, w = 0, h = 0;
-        SDL_GetWindowPosition(window, &x, &y);
+        for (int i = 0; i < 50 && x < 200; ++i) {
+            PumpFor(20);
+            SDL_GetWindowPosition(window, &x, &y);
+        }
+        ASSERT_GE(x, 200) << "the window manager did not move the window";
         SDL_GetWindowSize(window, &w, &h);
         g_log.clear();
         const SdlGlBits other = {8, 8, 8, 0, c.depth == 16 ? 24 : 16, 0, 0};
