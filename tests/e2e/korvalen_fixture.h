@@ -90,7 +90,9 @@ protected:
     std::vector<std::string> ScreenshotFiles() const;  // screenNNN.bmp present, sorted
 
     XServer x_;
-    TempDir dir_{"korvalen-e2e"};  // the program's working directory
+    XServerOptions xOptions_;       // the display SetUp starts; set before it runs
+    std::vector<std::string> env_;  // "NAME=value" for the program's environment besides the display's
+    TempDir dir_{"korvalen-e2e"};   // the program's working directory
     pid_t pid_ = -1;
     unsigned long window_ = 0;
 };
