@@ -1,7 +1,7 @@
 // Hostile sizes, signals and no display: settings near INT_MAX or beyond what
 // the device takes, a window manager's resize to 32767 x 32767, SIGTERM,
-// SIGINT, SIGHUP and SIGKILL at the question box and while running, and a
-// start without any display.
+// SIGINT, SIGHUP and SIGKILL at the question box and while running, a start
+// without any display, and one without a usable OpenGL driver.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -215,6 +215,27 @@ TEST_F(HostileTest, TextureBeyondTheLargestEndsWithMessageSix) {
     StartProgram();
     ExpectErrorBoxThenExitZero("ERROR");
 }
+
+class NoGlDriverTest : public HostileTest, public ::testing::WithParamInterface<const char*> {};
+
+// A display whose OpenGL cannot be had: the DRI driver missing, or only
+// indirect GLX, which the X server refuses with an X error. Message 1, whose
+// Slovak caption is "Error" (message 5's is "ERROR"), before any window, and
+// exit code 0.
+TEST_P(NoGlDriverTest, EndsWithMessageOne) {
+    env_ = {GetParam()};
+    WriteSettings("fullscreen=n\nlanguage=1\n");
+    StartProgram();
+    ExpectErrorBoxThenExitZero("Error");
+    EXPECT_TRUE(x_.FindWindows("ERROR").empty()) << "a box \"ERROR\" (another message) was shown";
+    EXPECT_EQ(Log().find("X Error of failed request"), std::string::npos) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Environment, NoGlDriverTest,
+                         ::testing::Values("LIBGL_DRIVERS_PATH=/nonexistent", "LIBGL_ALWAYS_INDIRECT=1"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "NoDriDriver" : "IndirectOnly");
+                         });
 
 TEST_F(HostileTest, WithoutADisplayMessageOneGoesToStandardErrorAndExitCodeIsZero) {
     WriteSettings("fullscreen=n\n");

@@ -221,6 +221,36 @@ TEST_F(SdlX11Test, CursorPositionOverOurWindowFollowsThePointer) {
     Destroy(hwnd, "CursorClass");
 }
 
+int g_outsideErrors = 0;
+
+int CountOutsideError(Display*, XErrorEvent*) {
+    ++g_outsideErrors;
+    return 0;
+}
+
+// The trap around calls that may raise X errors (the OpenGL probe among them)
+// catches theirs, and only theirs: the handler in place before gets the
+// errors that come after, and an error-free stretch reports none.
+TEST_F(SdlX11Test, XErrorTrapCatchesOnlyTheErrorsBetweenItsEnds) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window kNoWindow = 0x7FFFFFF0;  // no client's
+    g_outsideErrors = 0;
+    XErrorHandler before = XSetErrorHandler(CountOutsideError);
+    SdlBeginXErrorTrap(display);
+    XMapWindow(display, kNoWindow);  // BadWindow
+    EXPECT_TRUE(SdlEndXErrorTrap(display));
+    EXPECT_EQ(g_outsideErrors, 0) << "the trap's error reached the handler outside";
+    SdlBeginXErrorTrap(display);
+    XNoOp(display);
+    EXPECT_FALSE(SdlEndXErrorTrap(display)) << "no error between the ends";
+    XMapWindow(display, kNoWindow);
+    XSync(display, False);
+    EXPECT_EQ(g_outsideErrors, 1) << "an error after the trap goes to the handler that was there";
+    EXPECT_EQ(XSetErrorHandler(before), CountOutsideError);
+    XCloseDisplay(display);
+}
+
 TEST_F(SdlX11Test, CursorIsShownWhileTheCountIsNotNegative) {
     const struct {
         BOOL show;

@@ -5,6 +5,7 @@
 #include "platform/win32.h"
 
 struct SDL_Window;
+typedef struct _XDisplay Display;  // Xlib's
 
 // SIGTERM, SIGINT and SIGHUP become requests to end (see end_signals.cpp);
 // called at the start of the process, and again harmlessly later.
@@ -41,3 +42,11 @@ bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& bits);
 // The X visual (TrueColor, those exact bits) a window on the same screen as
 // this one would take for them; 0 where there is none or the driver is not X11.
 unsigned long SdlExactGlVisual(SDL_Window* window, const SdlGlBits& bits);
+
+// Catches the X errors of the calls between the two, which Xlib's default
+// handler would end the process on, and puts the previous handler back at the
+// end, which tells whether one came; not nested. With a display, its requests
+// are answered at both ends, so that exactly the errors of the calls between
+// are seen. Nothing (false) without X11.
+void SdlBeginXErrorTrap(Display* display);
+bool SdlEndXErrorTrap(Display* display);

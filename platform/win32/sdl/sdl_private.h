@@ -57,6 +57,10 @@ void SdlShowCursor(bool shown);
 bool SdlGetCursorPos(POINT* point);
 bool SdlSetCursorPos(int x, int y);
 
+// The pointer as X has it now, over our own connection (x11.cpp); false
+// without X11 or where the pointer is on another screen.
+bool SdlQueryXPointer(POINT* point);
+
 // The message box (message_box.cpp).
 int SdlMessageBox(HWND owner, const Win32Box& box);
 
