@@ -33,7 +33,7 @@ void DisplayBounds(const D3d8Output& o, SDL_Rect* bounds, D3DDISPLAYMODE* mode) 
     mode->Width = (UINT)current.w;
     mode->Height = (UINT)current.h;
     mode->RefreshRate = (UINT)current.refresh_rate;
-    mode->Format = o.windowed ? GlDisplayFormat((int)SDL_BITSPERPIXEL(current.format)) : o.backBufferFormat;
+    mode->Format = o.windowed ? GlDesktopFormat(current.format) : o.backBufferFormat;
 }
 
 }  // namespace

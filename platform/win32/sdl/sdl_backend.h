@@ -50,3 +50,6 @@ unsigned long SdlExactGlVisual(SDL_Window* window, const SdlGlBits& bits);
 // are seen. Nothing (false) without X11.
 void SdlBeginXErrorTrap(Display* display);
 bool SdlEndXErrorTrap(Display* display);
+// The colour depth of the X screen (30 for a deep-colour one, of which SDL
+// knows no pixel format); 0 where the video driver is not X11.
+int SdlDesktopDepth();

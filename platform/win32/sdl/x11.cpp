@@ -1,6 +1,7 @@
 // What the SDL driver asks of X11 itself, beside SDL: a connection of its own
-// (the pointer anywhere), and X errors caught around calls that Xlib's
-// default handler would end the process in. Nothing without X11.
+// (the pointer anywhere, the screen's depth), and X errors caught around
+// calls that Xlib's default handler would end the process in. Nothing without
+// X11.
 #include "platform/win32/sdl/sdl_private.h"
 
 #ifdef KORVALEN_HAVE_X11
@@ -58,8 +59,14 @@ bool SdlQueryXPointer(POINT* point) {
     return true;
 }
 
+int SdlDesktopDepth() {
+    Display* display = OwnDisplay();
+    return display ? DefaultDepth(display, DefaultScreen(display)) : 0;
+}
+
 #else
 void SdlBeginXErrorTrap(Display*) {}
 bool SdlEndXErrorTrap(Display*) { return false; }
 bool SdlQueryXPointer(POINT*) { return false; }
+int SdlDesktopDepth() { return 0; }
 #endif
