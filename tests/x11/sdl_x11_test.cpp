@@ -370,14 +370,17 @@ TEST_F(SdlX11Test, WindowManagerKeepsToTheLargestClientSize) {
     }
     ASSERT_NE(lastSize, 0) << "the window manager did not resize the window";
     PumpFor(200);
+    // The desktop's width, and its height less the caption.
+    SDL_Rect desktop;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0);
     RECT rc;
     ASSERT_TRUE(GetClientRect(hwnd, &rc));
     EXPECT_GT(rc.right, 400);
-    EXPECT_LE(rc.right, kSdlLargestClient);
-    EXPECT_LE(rc.bottom, kSdlLargestClient);
+    EXPECT_LE(rc.right, desktop.w);
+    EXPECT_LE(rc.bottom, desktop.h - 23);
     std::string info = RunCommand("xwininfo -id " + xid);
-    EXPECT_LE(Field(info, "Width: "), kSdlLargestClient) << info;
-    EXPECT_LE(Field(info, "Height: "), kSdlLargestClient) << info;
+    EXPECT_LE(Field(info, "Width: "), desktop.w) << info;
+    EXPECT_LE(Field(info, "Height: "), desktop.h - 23) << info;
     Destroy(hwnd, "HugeClass");
 }
 

@@ -149,7 +149,7 @@ bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& want) {
         return false;
     }
     // The window manager is told the same largest size as for the first window.
-    SDL_SetWindowMaximumSize(window, kSdlLargestClient, kSdlLargestClient);
+    SdlKeepToLargestClient(window, rec);
     HICON iconSmall = nullptr, icon = nullptr;
     Win32ClassIcons(rec, &iconSmall, &icon);
     SdlApplyIcon(window, iconSmall, icon);

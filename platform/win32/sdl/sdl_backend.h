@@ -19,11 +19,9 @@ bool SdlLoadOpenGl();
 // The SDL window behind a window handle of ours; null for an unknown handle.
 SDL_Window* SdlWindowFromHwnd(HWND hwnd);
 
-// The largest client width and height a window of ours takes: beyond any
-// display, and a drawable the renderer and X's image transfer at Present take
-// in a few hundred MiB (32767 x 32767 aborted inside Xlib). Larger sizes are
-// clamped to it, as Windows clamps a window to its largest tracking size.
-const int kSdlLargestClient = 8192;
+// The largest client size of a window of ours, by the core's rule (the
+// desktop, for a window with a frame); false for an SDL window not of ours.
+bool SdlLargestClientSize(SDL_Window* window, int* width, int* height);
 
 // The bits of a window's OpenGL framebuffer: colour, alpha, depth and stencil
 // sizes, and samples (0: single-sampled).
