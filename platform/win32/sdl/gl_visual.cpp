@@ -169,6 +169,7 @@ bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& want) {
         SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, focused ? "0" : "1");
         SDL_ShowWindow(window);
         SDL_ResetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN);
+        SdlCoverDisplay(window);
         if (!fullScreen && Win32StyleDecorated((DWORD)rec->style)) SdlPlaceClientAfterShow(window, x, y);
         if (focused) {
             SDL_RaiseWindow(window);

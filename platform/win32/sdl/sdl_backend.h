@@ -51,3 +51,8 @@ bool SdlEndXErrorTrap(Display* display);
 // The colour depth of the X screen (30 for a deep-colour one, of which SDL
 // knows no pixel format); 0 where the video driver is not X11.
 int SdlDesktopDepth();
+// A shown full-screen window, where no window manager carries out SDL's
+// full screen on X11 (a bare X session), is put where SDL takes it to be: at
+// its display's origin at the mode's size. Nothing where one runs, for other
+// windows, or without X11.
+void SdlCoverDisplay(SDL_Window* window);

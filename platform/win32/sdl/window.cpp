@@ -66,6 +66,8 @@ void SdlShowWindow(Win32Window* window, bool show) {
         return;
     }
     SDL_ShowWindow(sdlWindow);
+    // SDL enters a hidden window's full screen as it shows it.
+    SdlCoverDisplay(sdlWindow);
     if (window->placed && Win32StyleDecorated((DWORD)window->style))
         SdlPlaceClientAfterShow(sdlWindow, window->clientX, window->clientY);
 }
