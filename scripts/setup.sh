@@ -13,6 +13,8 @@ packages=(cmake g++ make pkg-config libsdl2-dev libjpeg62-turbo-dev libgl-dev li
 if [ "$profile" = test ]; then
   packages+=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-utils clang libclang-rt-14-dev
             clang-format libfreetype-dev fonts-dejavu-core)
+  # Full screen in real display modes: Xorg with its dummy driver (tests/e2e), and xrandr to read the mode.
+  packages+=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 fi
 # Installing and packaging (tests/install.cmake): validators, CPack's dpkg-shlibdeps, lintian, the icon's zlib.
 if [ "$profile" = test ]; then

@@ -48,7 +48,7 @@ long long FileSize(const std::string& path) {
 void KorvalenTest::SetUp() {
     binary_ = KORVALEN_BINARY;
     std::string error;
-    ASSERT_TRUE(x_.Start(&error)) << error;
+    ASSERT_TRUE(x_.Start(&error, xOptions_)) << error;
     std::error_code ec;
     fs::copy(KORVALEN_DATA_DIR, Path("data"), fs::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << "copying " << KORVALEN_DATA_DIR << ": " << ec.message();

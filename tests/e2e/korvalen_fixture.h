@@ -90,6 +90,7 @@ protected:
     std::vector<std::string> ScreenshotFiles() const;  // screenNNN.bmp present, sorted
 
     XServer x_;
+    XServerOptions xOptions_;       // the display SetUp starts; set before it runs
     TempDir dir_{"korvalen-e2e"};   // the program's working directory
     std::string binary_;            // what StartProgram starts: KORVALEN_BINARY unless a test says otherwise
     std::vector<std::string> env_;  // "NAME=value" that StartProgram adds to the program's environment
