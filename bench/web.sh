@@ -12,13 +12,19 @@ web=$root/build-web
 blocks=5
 seconds=2
 renderers=swiftshader,gl-egl,gl
+usage() { echo "usage: bench/web.sh [--blocks N] [--seconds S] [--renderers swiftshader,gl-egl,gl]" >&2; exit 2; }
 while [ $# -gt 0 ]; do
+  [ $# -ge 2 ] || usage
   case "$1" in
     --blocks) blocks=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
     --renderers) renderers=$2; shift 2 ;;
-    *) echo "usage: bench/web.sh [--blocks N] [--seconds S] [--renderers swiftshader,gl-egl,gl]" >&2; exit 2 ;;
+    *) usage ;;
   esac
+done
+[[ $blocks =~ ^[1-9][0-9]*$ && $seconds =~ ^[0-9]*\.?[0-9]+$ && $seconds =~ [1-9] ]] || usage
+for renderer in ${renderers//,/ }; do
+  [[ $renderer =~ ^(swiftshader|gl-egl|gl)$ ]] || usage
 done
 [ -f "$web/korvalen.wasm" ] || { echo "no page: run bash scripts/build-web.sh" >&2; exit 1; }
 

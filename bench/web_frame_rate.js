@@ -173,13 +173,16 @@ async function MeasureMode(browser, server, mode, blocks, seconds) {
 (async () => {
   const [buildWeb, rendererKey, blocksArg, secondsArg] = process.argv.slice(2);
   const renderer = kRenderers[rendererKey];
-  if (!buildWeb || !renderer) {
-    console.error(`usage: node web_frame_rate.js BUILD_WEB ${Object.keys(kRenderers).join('|')} [BLOCKS] [SECONDS]`);
+  const blocks = Number(blocksArg || 5), seconds = Number(secondsArg || 2);
+  if (!buildWeb || !renderer || !Number.isInteger(blocks) || blocks < 1 || !(seconds > 0)) {
+    console.error(`usage: node web_frame_rate.js BUILD_WEB ${Object.keys(kRenderers).join('|')} [BLOCKS] [SECONDS]` +
+                  ' (BLOCKS a whole number from 1, SECONDS above 0)');
     process.exit(2);
   }
-  const blocks = Number(blocksArg || 5), seconds = Number(secondsArg || 2);
   console.log(`== ${renderer.name} (${renderer.args.join(' ')})`);
   const site = Site(buildWeb);
+  // Also when chromium's launcher ends the process on a signal.
+  process.on('exit', () => fs.rmSync(site, {recursive: true, force: true}));
   const server = await h.serve(site);
   const browser = await h.launch(renderer.args);
   let samePicture = true;
@@ -219,7 +222,6 @@ async function MeasureMode(browser, server, mode, blocks, seconds) {
   } finally {
     await browser.close();
     server.close();
-    fs.rmSync(site, {recursive: true, force: true});
   }
   if (!samePicture) process.exit(1);
 })().catch(error => {

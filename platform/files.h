@@ -14,6 +14,9 @@
 // $XDG_CONFIG_HOME/korvalen/init.txt (else $HOME/.config/korvalen/init.txt;
 // a variable counts only when it holds an absolute path to a directory), any
 // other name from <prefix>/share/korvalen/, the executable being <prefix>/bin/korvalen.
+// On Windows, the same way: data/init.txt from %APPDATA%\Korvalen\init.txt (an
+// absolute path to a directory, or none), any other name from the folder of the
+// running program (<its folder>\data\...).
 FILE* OpenReadFile(const char* path);
 
 // 1 when anything stands under path: a file of any kind, readable or not, a

@@ -13,14 +13,19 @@ packages=(cmake g++ make pkg-config libsdl2-dev libjpeg62-turbo-dev libgl-dev li
 if [ "$profile" = test ]; then
   packages+=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-utils clang libclang-rt-14-dev
             clang-format libfreetype-dev fonts-dejavu-core)
+  # Full screen in real display modes: Xorg with its dummy driver (tests/e2e), and xrandr to read the mode.
+  packages+=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 fi
 # Installing and packaging (tests/install.cmake): validators, CPack's dpkg-shlibdeps, lintian, the icon's zlib.
 if [ "$profile" = test ]; then
   packages+=(desktop-file-utils appstream lintian dpkg-dev zlib1g-dev man-db)
 fi
-# Windows: cross-build with mingw-w64, run and test under Wine on Xvfb.
+# Windows: cross-build with mingw-w64 (i686 and x86_64), run and test under Wine
+# on Xvfb, with Wine's 32-bit side for the 32-bit program; the installer made
+# with NSIS, the program's resources read back with pefile.
 if [ "$profile" = windows ]; then
-  packages+=(mingw-w64 wine wine64 libgtest-dev xvfb xauth openbox xdotool wmctrl x11-utils libx11-dev)
+  packages+=(mingw-w64 wine wine64 wine32:i386 nsis python3-pefile libgtest-dev xvfb xauth openbox xdotool wmctrl
+            x11-utils libx11-dev)
 fi
 # The browser build: emscripten (with its clang, binaryen and node modules),
 # chromium for the page's tests, npm for their driver (a nodejs that brings
@@ -38,15 +43,27 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# Packages of another architecture (wine32:i386) need it added before the update.
+foreign=()
+for p in "${missing[@]}"; do
+  case $p in *:*) arch=${p#*:}
+    [ "$arch" = "$(dpkg --print-architecture)" ] || dpkg --print-foreign-architectures | grep -qx "$arch" ||
+      foreign+=("$arch") ;;
+  esac
+done
+
 echo "Installing: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
+  for arch in "${foreign[@]}"; do dpkg --add-architecture "$arch"; done
   apt-get update -q
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 elif command -v sudo >/dev/null && { sudo -n true 2>/dev/null || [ -t 0 ]; }; then
+  for arch in "${foreign[@]}"; do sudo dpkg --add-architecture "$arch"; done
   sudo apt-get update -q
   sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 else
   echo "Some packages are missing. Install them with:" >&2
+  for arch in "${foreign[@]}"; do echo "  sudo dpkg --add-architecture $arch" >&2; done
   echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
   exit 1
 fi

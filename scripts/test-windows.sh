@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Windows tests, run by scripts/test.sh: cross-builds the program and its
-# test programs, builds the Linux helpers in build-windows-host/, and runs
-# everything labelled wine under Wine in a private prefix (WINEDEBUG=-all) with
-# an Xvfb and openbox of its own; the e2e tests start their own displays.
+# The Windows tests, run by scripts/test.sh: cross-builds the programs, the
+# installer and the test programs, builds the Linux helpers in
+# build-windows-host/, and runs everything labelled wine under Wine in a private
+# prefix (64-bit with its 32-bit side, WINEDEBUG=-all) with an Xvfb and openbox
+# of its own; the e2e tests start their own displays.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 KORVALEN_WINDOWS_TESTS=ON bash "$root/scripts/build-windows.sh" || exit 1
@@ -27,7 +28,12 @@ xvfb_pid=$!
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 DISPLAY=$display openbox >/dev/null 2>&1 &
 wm_pid=$!
-export WINEPREFIX=$prefix/prefix WINEARCH=win64 WINEDEBUG=-all DISPLAY=$display
+# A home of its own: Wine links the prefix's Pictures, Desktop and Documents to
+# the home's, and the installer tests save pictures there. No menu entries on
+# the host for the shortcuts the installer makes (winemenubuilder).
+mkdir -p "$prefix/home"
+export WINEPREFIX=$prefix/prefix WINEARCH=win64 WINEDEBUG=-all DISPLAY=$display HOME=$prefix/home \
+  WINEDLLOVERRIDES=winemenubuilder.exe=d
 cleanup() {
   wineserver -k 2>/dev/null
   kill $wm_pid $xvfb_pid 2>/dev/null

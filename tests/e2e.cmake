@@ -2,7 +2,7 @@
 # openbox, driven with xdotool and checked from outside. Each test starts its
 # own X server, so the cases may run side by side.
 add_executable(korvalen_e2e
-  e2e/camera_test.cpp e2e/controls_test.cpp e2e/hostile_test.cpp e2e/lifecycle_test.cpp e2e/screenshot_test.cpp
+  e2e/camera_test.cpp e2e/controls_test.cpp e2e/display_test.cpp e2e/hostile_test.cpp e2e/lifecycle_test.cpp e2e/screenshot_test.cpp
   e2e/startup_test.cpp e2e/taps_test.cpp
   e2e/bmp_image.cpp e2e/korvalen_fixture.cpp e2e/process.cpp e2e/x_server.cpp)
 target_compile_definitions(korvalen_e2e PRIVATE

@@ -19,4 +19,4 @@ target_link_libraries(overlay_device_test PRIVATE
   korvalen_overlay korvalen_d3dx korvalen_globals korvalen_platform_d3d8 korvalen_platform_sdl
   korvalen_test_support PkgConfig::SDL2 GTest::gtest_main)
 gtest_discover_tests(overlay_device_test TEST_PREFIX overlay.
-  PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY=;KORVALEN_GL_CHECK=1")
+  PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")  # one variable: the discovered tests keep only the first

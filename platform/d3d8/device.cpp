@@ -159,6 +159,12 @@ HRESULT D3d8Device::Init(D3DPRESENT_PARAMETERS* params) {
     depthFormat = p.EnableAutoDepthStencil ? GlDepthBufferFormat(p.AutoDepthStencilFormat) : 0;
     swapEffect = p.SwapEffect;
 
+    // A full-screen device covers the display with its window from the
+    // origin at the back buffer's size, as Direct3D 8 does: the window may
+    // have been made smaller (its size is held to the desktop's).
+    if (!p.Windowed)
+        SetWindowPos(hwnd, nullptr, 0, 0, (int)p.BackBufferWidth, (int)p.BackBufferHeight,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     D3d8ContextFacts facts = {false, false};
     output = D3d8OpenOutput(hwnd, p, &facts);
     if (!output) return D3DERR_NOTAVAILABLE;

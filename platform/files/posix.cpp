@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files/data_names.h"
+
 namespace {
 
 // The directory part of path, with its trailing slash; empty for a bare name.
@@ -42,9 +44,6 @@ FILE* OpenRegularFile(const char* path) {
 }
 
 #if defined(__linux__)
-
-const char kDataPrefix[] = "data/";
-const char kSettingsName[] = "data/init.txt";
 
 // A directory named by an environment variable: only an absolute path that
 // names an existing directory counts; unset, empty, relative or dangling is none.
@@ -80,16 +79,6 @@ std::string InstalledDataPath(const char* name) {
         prefix.resize(slash);
     }
     return prefix + "/share/korvalen/" + name;
-}
-
-// A name the fallback may take: under data/, with no ".." that could climb out of it.
-bool IsDataName(const char* path) {
-    if (std::strncmp(path, kDataPrefix, sizeof kDataPrefix - 1) != 0) return false;
-    for (const char* p = path; *p; ++p) {
-        const bool startsPart = p == path || p[-1] == '/';
-        if (startsPart && p[0] == '.' && p[1] == '.' && (p[2] == '/' || p[2] == '\0')) return false;
-    }
-    return true;
 }
 
 // The copy of a data/ name that the working directory lacks: the settings from

@@ -1,14 +1,18 @@
 // platform/files.h on Windows. CreateFileA opens without waiting, and
 // GetFileType with GetFileInformationByHandle then tells a file on disk from a
 // directory, pipe or device, so a hostile name can neither hang nor feed the
-// program endless bytes. The handles become stdio streams through the CRT.
+// program endless bytes. The handles become stdio streams through the CRT. A
+// name under data/ missing from the working directory is looked for in the
+// program's own folder, the settings in %APPDATA%\Korvalen.
 #include "platform/files.h"
 
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstring>
+#include <string>
 
+#include "platform/files/data_names.h"
 #include "platform/win32.h"
 
 namespace {
@@ -34,10 +38,8 @@ FILE* StreamOver(HANDLE handle, int openFlags, const char* mode) {
     return file;
 }
 
-}  // namespace
-
-FILE* OpenReadFile(const char* path) {
-    if (!path) return nullptr;
+// Opens exactly path when it is a file on disk; null otherwise.
+FILE* OpenDiskFile(const char* path) {
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened at all.
     HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -49,6 +51,49 @@ FILE* OpenReadFile(const char* path) {
         return nullptr;
     }
     return StreamOver(handle, _O_RDONLY, "rb");
+}
+
+// Where the settings live outside the working directory: %APPDATA%\Korvalen\init.txt.
+// Empty unless APPDATA holds an absolute path (a drive's or a share's) to a directory.
+std::string UserSettingsPath() {
+    char value[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableA("APPDATA", value, sizeof value);
+    if (n == 0 || n >= sizeof value) return std::string();
+    const bool onDrive = value[1] == ':' && (value[2] == '\\' || value[2] == '/');
+    const bool onShare = value[0] == '\\' && value[1] == '\\';
+    if (!onDrive && !onShare) return std::string();
+    const DWORD attributes = GetFileAttributesA(value);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::string();
+    return std::string(value) + "\\Korvalen\\init.txt";
+}
+
+// name beside the running program: <its folder>\data\..., so the installed
+// program, started in another folder, and an unpacked zip started from anywhere
+// find their data. Empty when the program's path cannot be had whole.
+std::string ProgramFolderPath(const char* name) {
+    char program[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, program, sizeof program);
+    if (n == 0 || n >= sizeof program) return std::string();
+    return std::string(program, DirectoryLength(program)) + name;
+}
+
+// The copy of a data/ name that the working directory lacks: the settings from
+// the user's application data, any other file from the program's folder.
+FILE* OpenFallback(const char* path) {
+    if (!IsDataName(path)) return nullptr;
+    const std::string fallback = std::strcmp(path, kSettingsName) == 0 ? UserSettingsPath() : ProgramFolderPath(path);
+    return fallback.empty() ? nullptr : OpenDiskFile(fallback.c_str());
+}
+
+}  // namespace
+
+FILE* OpenReadFile(const char* path) {
+    if (!path) return nullptr;
+    FILE* file = OpenDiskFile(path);
+    // Only where nothing at all stands under the name: a directory or a file
+    // that will not open in the working directory still wins, and fails.
+    if (!file && !PathExists(path)) file = OpenFallback(path);
+    return file;
 }
 
 int PathExists(const char* path) {

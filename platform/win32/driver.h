@@ -50,10 +50,10 @@ inline int Win32KeypadKey(int digit, bool numLock) {
     return numLock ? VK_NUMPAD0 + digit : kNavigation[digit];
 }
 
-// The largest client width and height a window takes: beyond any display, and
-// a drawable the renderers take in a few hundred MiB (32767 x 32767 aborted
-// inside Xlib at Present). Larger sizes are clamped to it, as Windows clamps a
-// window to its largest tracking size.
+// The largest client width and height of a window that Windows does not hold
+// to the desktop (a pop-up: full screen), and of any window where the driver
+// knows no desktop: a drawable the renderers take in a few hundred MiB
+// (32767 x 32767 aborted inside Xlib at Present). See Win32LargestClientSize.
 const int kWin32LargestClient = 8192;
 
 // What a driver's window is; each driver casts its own type to it.
@@ -120,6 +120,9 @@ struct Win32Driver {
     void (*minimizeWindow)(Win32Window* window);
     void (*restoreWindow)(Win32Window* window);
     void (*setIcon)(Win32Window* window, HICON iconSmall, HICON icon);
+    // The desktop over all monitors: the width and height of the rectangle
+    // that holds every display; false where there is none to ask.
+    bool (*desktopSize)(int* width, int* height);
 
     // Reports what the system has seen since the last call, through the event
     // functions below; called by every PeekMessageA.
@@ -194,6 +197,13 @@ HWND Win32ActiveWindow();
 void Win32ClassIcons(const Win32Window* window, HICON* iconSmall, HICON* icon);
 // An overlapped window always has a caption; a pop-up one only when asked.
 bool Win32StyleDecorated(DWORD style);
+// The largest client area the window takes, as Windows' largest tracking
+// size: for an overlapped window or one with a sizing frame the desktop with
+// the frame's borders standing out on each side, less the frame (the client
+// area is the desktop's width and its height less the caption); for others
+// kWin32LargestClient. The core clamps every size to it; a driver tells its
+// system (a window manager's size hints).
+void Win32LargestClientSize(const Win32Window* window, int* width, int* height);
 // Room in the queue for one more event's messages; a driver that can leave
 // events in its system's queue stops taking them while there is none.
 bool Win32QueueHasRoom();

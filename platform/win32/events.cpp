@@ -2,6 +2,8 @@
 // with their lParam and system-key rules and the character TranslateMessage
 // will give, mouse buttons and motion (coalesced) and the wheel, the close
 // box, size, minimise and focus changes, and the request to end.
+#include <algorithm>
+
 #include "platform/win32/win32_private.h"
 
 namespace {
@@ -125,8 +127,18 @@ void Win32CloseEvent(HWND window) {
 
 void Win32ResizedEvent(HWND window, int width, int height) {
     Win32Window* rec = Win32FindWindow(window);
+    if (!rec || rec->minimized) return;
+    // Windows never lets a window grow past its largest size: one that a
+    // window manager made larger despite the size hints is sized back.
+    int largestWidth = 0, largestHeight = 0;
+    Win32LargestClientSize(rec, &largestWidth, &largestHeight);
+    if (width > largestWidth || height > largestHeight) {
+        width = std::min(width, largestWidth);
+        height = std::min(height, largestHeight);
+        g_win32Driver.resizeWindow(rec, width, height);
+    }
     // Our own SetWindowPos has already sent WM_SIZE for the size it set.
-    if (!rec || rec->minimized || (width == rec->sizeWidth && height == rec->sizeHeight)) return;
+    if (width == rec->sizeWidth && height == rec->sizeHeight) return;
     rec->sizeWidth = width;
     rec->sizeHeight = height;
     Win32Post(window, WM_SIZE, rec->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, Win32MakeLParam(width, height), false);

@@ -2,6 +2,8 @@
 // with our own frame metrics and the saturating size arithmetic, showing,
 // activation, focus and minimising, with the messages Windows sends
 // synchronously from these calls. The native windows are the driver's.
+#include <algorithm>
+
 #include "platform/win32/win32_private.h"
 
 Win32Window g_win32Windows[kWin32MaxWindows];
@@ -43,8 +45,23 @@ long long Clamp(long long value, long long low, long long high) {
 // instead of overflowing on settings near INT_MAX.
 int Saturate(long long value) { return (int)Clamp(value, kIntMin, kIntMax); }
 
-// The client extent of an outer extent, within what a window can take.
-int ClientExtent(int outer, int frame) { return (int)Clamp((long long)outer - frame, 1, kWin32LargestClient); }
+// The client extent of an outer extent, within what the window can take.
+int ClientExtent(int outer, int frame, int largest) { return (int)Clamp((long long)outer - frame, 1, largest); }
+
+// Windows holds an overlapped window, or one with a sizing frame, to its
+// largest tracking size: the desktop over all monitors with the frame's
+// borders standing out on each side (as a maximised window's do). A pop-up
+// is held to the largest drawable only.
+void LargestClient(DWORD style, int* width, int* height) {
+    *width = *height = kWin32LargestClient;
+    int desktopWidth = 0, desktopHeight = 0;
+    bool held = (style & WS_THICKFRAME) || !(style & WS_POPUP);
+    if (!held || !g_win32Driver.desktopSize(&desktopWidth, &desktopHeight) || desktopWidth <= 0 || desktopHeight <= 0)
+        return;
+    Frame f = FrameMetrics(style);
+    *width = (int)Clamp((long long)desktopWidth + 2 * f.left - f.left - f.right, 1, kIntMax);
+    *height = (int)Clamp((long long)desktopHeight + 2 * f.bottom - f.top - f.bottom, 1, kIntMax);
+}
 
 HWND HandleFor(uint64_t serial) {
     // Unique per creation and never reused, so a stale handle finds nothing.
@@ -121,6 +138,10 @@ void RaiseAndActivate(HWND hwnd) {
 LPARAM Win32MakeLParam(int low, int high) { return (LPARAM)(DWORD)(((DWORD)(WORD)low) | ((DWORD)(WORD)high << 16)); }
 
 bool Win32StyleDecorated(DWORD style) { return !(style & WS_POPUP) || (style & WS_CAPTION) == WS_CAPTION; }
+
+void Win32LargestClientSize(const Win32Window* window, int* width, int* height) {
+    LargestClient((DWORD)window->style, width, height);
+}
 
 Win32Window* Win32FindWindow(HWND hwnd) {
     if (!hwnd) return nullptr;
@@ -250,10 +271,13 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     }
 
     Frame f = FrameMetrics(style);
-    int clientWidth = kDefaultClientWidth, clientHeight = kDefaultClientHeight;
+    int largestWidth = 0, largestHeight = 0;
+    LargestClient(style, &largestWidth, &largestHeight);
+    int clientWidth = std::min(kDefaultClientWidth, largestWidth);
+    int clientHeight = std::min(kDefaultClientHeight, largestHeight);
     if (width != CW_USEDEFAULT) {
-        clientWidth = ClientExtent(width, f.left + f.right);
-        clientHeight = ClientExtent(height, f.top + f.bottom);
+        clientWidth = ClientExtent(width, f.left + f.right, largestWidth);
+        clientHeight = ClientExtent(height, f.top + f.bottom, largestHeight);
     }
     const Win32WindowClass& wc = g_win32Classes[classIndex];
     *rec = Win32Window{};
@@ -327,10 +351,11 @@ LONG WINAPI SetWindowLongA(HWND hwnd, int index, LONG value) {
     LONG previous = rec->style;
     DWORD style = (DWORD)value;
     bool decorated = Win32StyleDecorated(style);
+    // The driver sees the new style in the record (its largest client size).
+    rec->style = value;
     g_win32Driver.setStyle(rec, decorated, decorated && (style & WS_THICKFRAME));
     // WS_VISIBLE is the visibility itself; no messages come with it.
     bool visible = (style & WS_VISIBLE) != 0;
-    rec->style = value;
     if (visible != rec->visible) ShowNative(rec, visible);
     return previous;
 }
@@ -346,8 +371,10 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int 
         g_win32Driver.moveWindow(rec, rec->clientX, rec->clientY);
     }
     if (!(flags & SWP_NOSIZE)) {
-        int w = ClientExtent(cx, f.left + f.right);
-        int h = ClientExtent(cy, f.top + f.bottom);
+        int largestWidth = 0, largestHeight = 0;
+        Win32LargestClientSize(rec, &largestWidth, &largestHeight);
+        int w = ClientExtent(cx, f.left + f.right, largestWidth);
+        int h = ClientExtent(cy, f.top + f.bottom, largestHeight);
         g_win32Driver.resizeWindow(rec, w, h);
         TraceClientSize(rec, "SetWindowPos", w, h);
     }

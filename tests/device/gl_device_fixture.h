@@ -169,16 +169,23 @@ protected:
         device->SetTransform(D3DTS_PROJECTION, &ortho);
     }
 
+    // A fresh vertex buffer of the given format holding the vertices, and its stride.
+    void MakeVertexBuffer(const Vertex* vertices, UINT count, DWORD fvf, IDirect3DVertexBuffer8** buffer,
+                          UINT* stride) {
+        std::vector<BYTE> packed;
+        *stride = Pack(vertices, count, fvf, &packed);
+        ASSERT_EQ(D3D_OK, device->CreateVertexBuffer((UINT)packed.size(), 0, fvf, D3DPOOL_DEFAULT, buffer));
+        BYTE* data = nullptr;
+        ASSERT_EQ(D3D_OK, (*buffer)->Lock(0, 0, &data, 0));
+        memcpy(data, packed.data(), packed.size());
+        (*buffer)->Unlock();
+    }
+
     // Draws vertices from a fresh vertex buffer of the given format.
     void Draw(D3DPRIMITIVETYPE type, const Vertex* vertices, UINT count, DWORD fvf = kFullFvf) {
-        std::vector<BYTE> packed;
-        UINT stride = Pack(vertices, count, fvf, &packed);
         IDirect3DVertexBuffer8* buffer = nullptr;
-        ASSERT_EQ(D3D_OK, device->CreateVertexBuffer((UINT)packed.size(), 0, fvf, D3DPOOL_DEFAULT, &buffer));
-        BYTE* data = nullptr;
-        ASSERT_EQ(D3D_OK, buffer->Lock(0, 0, &data, 0));
-        memcpy(data, packed.data(), packed.size());
-        buffer->Unlock();
+        UINT stride = 0;
+        ASSERT_NO_FATAL_FAILURE(MakeVertexBuffer(vertices, count, fvf, &buffer, &stride));
         EXPECT_EQ(D3D_OK, device->SetStreamSource(0, buffer, stride));
         EXPECT_EQ(D3D_OK, device->SetVertexShader(fvf));
         UINT primitives = type == D3DPT_TRIANGLESTRIP ? count - 2 : type == D3DPT_TRIANGLELIST ? count / 3 : count;

@@ -163,6 +163,28 @@ TEST_P(GlPresent, FrontBufferIsTheLastPresentedFrameWhereTheWindowIs) {
     device->Present(nullptr, nullptr, nullptr, nullptr);
     ReadFront(&front, &width, &height);
     EXPECT_EQ(Describe({0, 255, 0}), Describe(at(kWindowX + 10, kWindowY + 10)));
+
+    // A draw still waiting in its run, which no EndScene has sent out:
+    // Present shows it all the same.
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    UseScreenProjection();
+    const Vertex quad[4] = {{20, 60, 0.5f, 0, 0, -1, 0xFF0000FF, 0, 0},
+                            {20, 20, 0.5f, 0, 0, -1, 0xFF0000FF, 0, 0},
+                            {60, 60, 0.5f, 0, 0, -1, 0xFF0000FF, 0, 0},
+                            {60, 20, 0.5f, 0, 0, -1, 0xFF0000FF, 0, 0}};
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    UINT stride = 0;
+    ASSERT_NO_FATAL_FAILURE(MakeVertexBuffer(quad, 4, kFullFvf, &buffer, &stride));
+    device->SetStreamSource(0, buffer, stride);
+    device->SetVertexShader(kFullFvf);
+    ClearTo(0xFF000000);
+    ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    ReadFront(&front, &width, &height);
+    EXPECT_EQ(Describe({0, 0, 255}), Describe(at(kWindowX + 40, kWindowY + 40))) << "the draw";
+    EXPECT_EQ(Describe({0, 0, 0}), Describe(at(kWindowX + 80, kWindowY + 40))) << "beside it";
+    device->SetStreamSource(0, nullptr, 0);
+    buffer->Release();
 }
 
 TEST_P(GlPresent, FullScreenR5G6B5BackBufferQuantisesAndFillsTheDisplay) {
@@ -211,20 +233,22 @@ TEST_P(GlPresent, FullScreenOfAnotherAspectIsScaledWithBlackBars) {
     EXPECT_EQ(Describe({0x20, 0x80, 0xFF}), Describe(at(width - 1, height / 2)));
 }
 
-// A window larger than the largest client size (as a window manager that
+// A window larger than its largest client size (as a window manager that
 // ignores the size hints makes it) is not presented to: a drawable of 32767 x
 // 32767 aborted Xlib at the swap. The window is sized back instead.
 TEST_P(GlPresent, WindowBeyondTheLargestSizeIsSizedBackNotPresented) {
     ASSERT_EQ(D3D_OK, Create(WindowedParams()));
     SDL_Window* window = SdlWindowFromHwnd(hwnd);
-    SDL_SetWindowMaximumSize(window, 4 * kSdlLargestClient, 4 * kSdlLargestClient);
-    SDL_SetWindowSize(window, kSdlLargestClient + 1, 200);
+    int largest = 0, largestHeight = 0;
+    ASSERT_TRUE(SdlLargestClientSize(window, &largest, &largestHeight));
+    SDL_SetWindowMaximumSize(window, 4 * largest, 4 * largest);
+    SDL_SetWindowSize(window, largest + 1, 200);
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
-    ASSERT_EQ(kSdlLargestClient + 1, w) << "the offscreen driver did not take the size";
+    ASSERT_EQ(largest + 1, w) << "the offscreen driver did not take the size";
     EXPECT_EQ(D3D_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
     SDL_GetWindowSize(window, &w, &h);
-    EXPECT_EQ(kSdlLargestClient, w);
+    EXPECT_EQ(largest, w);
     EXPECT_EQ(200, h);
     // Within the largest size again, frames are presented as before.
     ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1, 0));

@@ -422,7 +422,8 @@ TEST_P(GlRender, DepthTestComparesDepthsWrittenEarlier) {
     DrawFacingQuad(5, 0xFF0000FF);  // equal: LESSEQUAL passes
     ReadBack();
     ExpectInterior({0, 0, 255}, 0);
-    // Without depth writes a near quad leaves the depth buffer as it was.
+    // Without depth writes a near quad leaves the depth buffer as it was;
+    // with them on again a near quad hides a farther one.
     ClearTo(0xFF000000);
     device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     DrawFacingQuad(5, 0xFFFF0000);
@@ -430,6 +431,10 @@ TEST_P(GlRender, DepthTestComparesDepthsWrittenEarlier) {
     DrawFacingQuad(10, 0xFF00FF00);
     ReadBack();
     ExpectInterior({0, 255, 0}, 0);
+    DrawFacingQuad(8, 0xFF0000FF);
+    DrawFacingQuad(9, 0xFFFF00FF);  // behind the blue one: hidden
+    ReadBack();
+    ExpectInterior({0, 0, 255}, 0);
     // Clear writes depth even while depth writes are off, as Direct3D does.
     ClearTo(0xFF000000);
     DrawFacingQuad(5, 0xFFFF0000);  // depth of the near quad

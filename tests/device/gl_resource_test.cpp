@@ -201,6 +201,35 @@ TEST_P(GlResources, DrawsWaitingInARunComeOutBeforeWhatFollowsThem) {
             Rgb upperRight = i % 2 ? Channels(kColors[i]) : Rgb{0, 0, 0};
             EXPECT_EQ(Describe(upperRight), Describe(At(left + 11, 25))) << "rectangle " << i;
         }
+        // A list of two triangles apart (read as a strip, two more would
+        // bridge the gap between them) beside a strip rectangle, either first.
+        const D3DCOLOR kList = 0xFF00FF00, kStrip = 0xFFFF0000;
+        const Vertex list[6] = {{60, 100, 0.5f, 0, 0, -1, kList, 0, 0}, {60, 20, 0.5f, 0, 0, -1, kList, 0, 0},
+                                {80, 100, 0.5f, 0, 0, -1, kList, 0, 0}, {120, 100, 0.5f, 0, 0, -1, kList, 0, 0},
+                                {120, 20, 0.5f, 0, 0, -1, kList, 0, 0}, {140, 100, 0.5f, 0, 0, -1, kList, 0, 0}};
+        std::vector<BYTE> packed;
+        Pack(list, 6, kFullFvf, &packed);
+        write(0, 10, 40, kStrip);
+        BYTE* p = nullptr;
+        ASSERT_EQ(D3D_OK, buffer->Lock(kQuadBytes, (UINT)packed.size(), &p, 0));
+        memcpy(p, packed.data(), packed.size());
+        buffer->Unlock();
+        for (bool listFirst : {false, true}) {
+            SCOPED_TRACE(listFirst ? "the list first" : "the strip first");
+            ClearTo(0xFF000000);
+            for (int i = 0; i < 2; ++i) {
+                if ((i == 0) == listFirst)
+                    ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLELIST, 4, 2));
+                else
+                    ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+            }
+            ReadBack();
+            EXPECT_EQ(Describe(Channels(kStrip)), Describe(At(37, 25))) << "the strip's upper right half";
+            EXPECT_EQ(Describe(Channels(kList)), Describe(At(64, 90))) << "the first triangle";
+            EXPECT_EQ(Describe(Channels(kList)), Describe(At(124, 90))) << "the second triangle";
+            EXPECT_EQ(Describe({0, 0, 0}), Describe(At(100, 95))) << "the gap between the triangles";
+            EXPECT_EQ(Describe({0, 0, 0}), Describe(At(110, 60))) << "the gap between the triangles";
+        }
     }
     device->SetStreamSource(0, nullptr, 0);
     buffer->Release();

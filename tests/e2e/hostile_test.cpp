@@ -1,7 +1,7 @@
 // Hostile sizes, signals and no display: settings near INT_MAX or beyond what
 // the device takes, a window manager's resize to 32767 x 32767, SIGTERM,
-// SIGINT, SIGHUP and SIGKILL at the question box and while running, and a
-// start without any display.
+// SIGINT, SIGHUP and SIGKILL at the question box and while running, a start
+// without any display, and one without a usable OpenGL driver.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -16,7 +16,9 @@ namespace e2e {
 namespace {
 
 const char kQuestion[] = "Start FullScreen?";
-const int kLargestClient = 8192;  // the Win32 layer's largest client size
+// The largest client area of a window on the 1280 x 1024 desktop: its width,
+// and its height less the Win32 layer's 23-pixel caption.
+const int kLargestWidth = XServer::kScreenWidth, kLargestHeight = XServer::kScreenHeight - 23;
 
 class HostileTest : public KorvalenTest {
 protected:
@@ -63,9 +65,6 @@ protected:
         EXPECT_EQ(code, 0);
     }
 
-    // Ends the program with a close request, not a key: frames of a window this
-    // large take long enough for a press and its release to fall between two
-    // polls of the key table.
     void CloseAndExpectExitZero() {
         ASSERT_EQ(x_.Tool({"wmctrl", "-c", "Korvalen"}).status, 0);
         int code = -1;
@@ -87,25 +86,40 @@ protected:
     }
 };
 
-TEST_F(HostileTest, WindowManagerResizeTo32767KeepsTheProgramDrawing) {
+class HugeResizeTest : public HostileTest, public ::testing::WithParamInterface<bool> {
+protected:
+    HugeResizeTest() { xOptions_.windowManager = GetParam(); }
+};
+
+// Resized to 32767 x 32767 (openbox keeps to the largest size the program
+// gives it; a bare X session applies the request as it is, and the program
+// sizes the window back): the window is no larger than the desktop allows, the
+// program keeps drawing, and a tap of Escape ends it within a second.
+TEST_P(HugeResizeTest, WindowIsHeldToTheDesktopAndEscapeStillEnds) {
     ASSERT_NO_FATAL_FAILURE(StartWindowed());
     ASSERT_EQ(x_.Tool({"xdotool", "windowsize", WindowId(window_), "32767", "32767"}).status, 0);
     // Long enough for several frames presented at the new size.
     SleepMs(2000);
     ASSERT_TRUE(Running()) << "the program ended after the resize";
     WindowGeometry g = x_.Geometry(window_);
-    EXPECT_GT(g.width, kClientWidth) << "the window manager did not resize the window";
-    EXPECT_LE(g.width, kLargestClient);
-    EXPECT_LE(g.height, kLargestClient);
-    CloseAndExpectExitZero();
+    EXPECT_EQ((std::vector<int>{g.width, g.height}), (std::vector<int>{kLargestWidth, kLargestHeight}));
+    Tap("Escape");
+    int code = -1;
+    ASSERT_TRUE(WaitExit(1000, &code)) << "still running 1 s after Escape";
+    EXPECT_EQ(code, 27) << "the wParam of the last message, Escape's VK_ESCAPE";
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, HugeResizeTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Openbox" : "BareSession");
+                         });
 
 TEST_F(HostileTest, WidthOfIntMaxGivesTheLargestWindow) {
     WriteSettings("fullscreen=n\nwidth=2147483647\n");
     StartProgram();
     WindowGeometry g = MainGeometry();
     ASSERT_TRUE(g.viewable) << "no main window";
-    EXPECT_EQ(g.width, kLargestClient);
+    EXPECT_EQ(g.width, kLargestWidth);
     EXPECT_EQ(g.height, kClientHeight);
     SleepMs(500);
     ASSERT_TRUE(Running());
@@ -215,6 +229,27 @@ TEST_F(HostileTest, TextureBeyondTheLargestEndsWithMessageSix) {
     StartProgram();
     ExpectErrorBoxThenExitZero("ERROR");
 }
+
+class NoGlDriverTest : public HostileTest, public ::testing::WithParamInterface<const char*> {};
+
+// A display whose OpenGL cannot be had: the DRI driver missing, or only
+// indirect GLX, which the X server refuses with an X error. Message 1, whose
+// Slovak caption is "Error" (message 5's is "ERROR"), before any window, and
+// exit code 0.
+TEST_P(NoGlDriverTest, EndsWithMessageOne) {
+    env_ = {GetParam()};
+    WriteSettings("fullscreen=n\nlanguage=1\n");
+    StartProgram();
+    ExpectErrorBoxThenExitZero("Error");
+    EXPECT_TRUE(x_.FindWindows("ERROR").empty()) << "a box \"ERROR\" (another message) was shown";
+    EXPECT_EQ(Log().find("X Error of failed request"), std::string::npos) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Environment, NoGlDriverTest,
+                         ::testing::Values("LIBGL_DRIVERS_PATH=/nonexistent", "LIBGL_ALWAYS_INDIRECT=1"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "NoDriDriver" : "IndirectOnly");
+                         });
 
 TEST_F(HostileTest, WithoutADisplayMessageOneGoesToStandardErrorAndExitCodeIsZero) {
     WriteSettings("fullscreen=n\n");

@@ -46,8 +46,9 @@ long long FileSize(const std::string& path) {
 }  // namespace
 
 void KorvalenTest::SetUp() {
+    binary_ = KORVALEN_BINARY;
     std::string error;
-    ASSERT_TRUE(x_.Start(&error)) << error;
+    ASSERT_TRUE(x_.Start(&error, xOptions_)) << error;
     std::error_code ec;
     fs::copy(KORVALEN_DATA_DIR, Path("data"), fs::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << "copying " << KORVALEN_DATA_DIR << ": " << ec.message();
@@ -97,11 +98,12 @@ pid_t KorvalenTest::SpawnProgram(const XServer& display, const std::string& logN
     // A few rasteriser threads each: e2e tests may run side by side.
     // The working directory is also the configuration home: no settings of the user's own reach a test.
     options.env = {display.DisplayEnv(), "LP_NUM_THREADS=4", "XDG_CONFIG_HOME=" + dir_.Path()};
+    options.env.insert(options.env.end(), env_.begin(), env_.end());
 #ifdef KORVALEN_WINE
     // The Windows build under Wine, in the prefix scripts/test-windows.sh made.
-    return Spawn({"wine", KORVALEN_BINARY}, options);
+    return Spawn({"wine", binary_}, options);
 #else
-    return Spawn({KORVALEN_BINARY}, options);
+    return Spawn({binary_}, options);
 #endif
 }
 

@@ -90,7 +90,10 @@ protected:
     std::vector<std::string> ScreenshotFiles() const;  // screenNNN.bmp present, sorted
 
     XServer x_;
-    TempDir dir_{"korvalen-e2e"};  // the program's working directory
+    XServerOptions xOptions_;       // the display SetUp starts; set before it runs
+    TempDir dir_{"korvalen-e2e"};   // the program's working directory
+    std::string binary_;            // what StartProgram starts: KORVALEN_BINARY unless a test says otherwise
+    std::vector<std::string> env_;  // "NAME=value" that StartProgram adds to the program's environment
     pid_t pid_ = -1;
     unsigned long window_ = 0;
 };

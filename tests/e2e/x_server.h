@@ -1,16 +1,25 @@
-// A private X display for one test: Xvfb on a display number it picks itself
-// (-displayfd, so parallel tests never collide) with openbox as window manager,
-// plus the X tools (xdotool, xwininfo, wmctrl) run against it.
+// A private X display for one test: Xvfb (or Xorg with its dummy driver, for
+// display modes) on a display number it picks itself (-displayfd, so parallel
+// tests never collide), with openbox as window manager unless a bare session
+// is asked for, plus the X tools (xdotool, xwininfo, wmctrl) run against it.
 #pragma once
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/process.h"
+#include "tests/support/files.h"
 
 namespace e2e {
+
+struct XServerOptions {
+    int depth = 24;             // of the screen; 30 is deep colour (Xvfb)
+    bool displayModes = false;  // Xorg's dummy driver with 1280x1024, 1024x768, 800x600 and 640x480, not Xvfb's one
+    bool windowManager = true;  // openbox; without it a bare session, as xinit starts
+};
 
 struct WindowGeometry {
     int x = 0, y = 0;  // absolute position of the window's top-left corner
@@ -28,8 +37,9 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    // Starts Xvfb and openbox; false with *error set when either does not come up.
-    bool Start(std::string* error);
+    // Starts the server and the window manager; false with *error set when
+    // either does not come up.
+    bool Start(std::string* error, const XServerOptions& options = XServerOptions());
     void Stop();
 
     const std::string& Display() const { return display_; }
@@ -67,9 +77,16 @@ public:
     void MouseUp(int button) const;
 
 private:
-    pid_t xvfb_ = -1;
+    // The server's display number once it accepts connections; false on timeout.
+    bool WaitDisplayNumber(int fd, std::string* error);
+    // The viewable top-level windows of that title where no window manager lists them.
+    std::vector<unsigned long> FindUnmanagedWindows(const std::string& title) const;
+
+    pid_t xvfb_ = -1;  // the server, Xvfb or Xorg
     pid_t wm_ = -1;
+    bool managed_ = true;
     std::string display_;
+    std::unique_ptr<TempDir> xorgDir_;  // Xorg's configuration and log
 };
 
 // An id as the X tools print it ("0x2a00007") and as they accept it.

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "platform/d3d8.h"
 
-// Creation, LockRect and SetTexture by pool and usage, then UpdateTexture's
+// Creation, LockRect and SetTexture by pool and usage, the levels of
+// non-square textures, LockRect's refused rectangles, then UpdateTexture's
 // refusals. Leaves no object alive and stage 0 empty. With documentedOnly
 // false (the system's device, Wine's under test, which accepts some calls the
 // documentation refuses and corrupts memory on some refused UpdateTexture
@@ -49,6 +54,74 @@ inline void ExpectDirect3D8TextureRules(IDirect3DDevice8* device, bool documente
             EXPECT_EQ(c.bindable ? D3D_OK : D3DERR_INVALIDCALL, bind) << c.what << ": SetTexture";
         }
         device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+
+    // A full chain halves each side down to 1, the shorter one staying at 1
+    // once it is there: seven levels, each lockable at its own size.
+    struct LevelShape {
+        UINT width, height;
+        UINT sides[7][2];
+    };
+    const LevelShape shapes[] = {
+        {64, 16, {{64, 16}, {32, 8}, {16, 4}, {8, 2}, {4, 1}, {2, 1}, {1, 1}}},
+        {16, 64, {{16, 64}, {8, 32}, {4, 16}, {2, 8}, {1, 4}, {1, 2}, {1, 1}}},
+    };
+    for (const LevelShape& shape : shapes) {
+        const std::string what = std::to_string(shape.width) + " x " + std::to_string(shape.height);
+        texture = nullptr;
+        ASSERT_EQ(D3D_OK,
+                  device->CreateTexture(shape.width, shape.height, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture))
+            << what;
+        EXPECT_EQ(7u, texture->GetLevelCount()) << what;
+        for (UINT level = 0; level < 7 && level < texture->GetLevelCount(); ++level) {
+            D3DSURFACE_DESC desc = {};
+            ASSERT_EQ(D3D_OK, texture->GetLevelDesc(level, &desc)) << what << ", level " << level;
+            EXPECT_EQ((std::vector<UINT>{shape.sides[level][0], shape.sides[level][1]}),
+                      (std::vector<UINT>{desc.Width, desc.Height}))
+                << what << ", level " << level;
+            const RECT whole = {0, 0, (LONG)shape.sides[level][0], (LONG)shape.sides[level][1]};
+            D3DLOCKED_RECT locked = {};
+            ASSERT_EQ(D3D_OK, texture->LockRect(level, &locked, &whole, 0)) << what << ", level " << level;
+            EXPECT_GE(locked.Pitch, (INT)(4 * shape.sides[level][0])) << what << ", level " << level;
+            // The last row's last texel is the level's own (ASan).
+            BYTE* last = static_cast<BYTE*>(locked.pBits) + (size_t)locked.Pitch * (shape.sides[level][1] - 1) +
+                         4 * (shape.sides[level][0] - 1);
+            memset(last, 0xAB, 4);
+            EXPECT_EQ(D3D_OK, texture->UnlockRect(level)) << what << ", level " << level;
+        }
+        texture->Release();
+    }
+
+    // A rectangle LockRect refuses leaves the level unlocked.
+    if (documentedOnly) {
+        struct RectCase {
+            const char* what;
+            UINT level;  // of a 16 x 8 texture
+            RECT rect;
+        };
+        const RectCase refused[] = {
+            {"empty, no width", 0, {4, 2, 4, 6}},
+            {"empty, no height", 0, {4, 2, 8, 2}},
+            {"inverted across", 0, {8, 2, 4, 6}},
+            {"inverted down", 0, {4, 6, 8, 2}},
+            {"left of the edge", 0, {-1, 0, 4, 4}},
+            {"above the edge", 0, {0, -1, 4, 4}},
+            {"past the right edge", 0, {8, 0, 17, 8}},
+            {"past the bottom edge", 0, {0, 4, 16, 9}},
+            {"level 0's size on level 1", 1, {0, 0, 16, 8}},
+        };
+        texture = nullptr;
+        ASSERT_EQ(D3D_OK, device->CreateTexture(16, 8, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture));
+        for (const RectCase& c : refused) {
+            D3DLOCKED_RECT locked = {};
+            EXPECT_EQ(D3DERR_INVALIDCALL, texture->LockRect(c.level, &locked, &c.rect, 0)) << c.what;
+        }
+        for (UINT level = 0; level < 2; ++level) {
+            D3DLOCKED_RECT locked = {};
+            EXPECT_EQ(D3D_OK, texture->LockRect(level, &locked, nullptr, 0)) << "level " << level << " still locks";
+            EXPECT_EQ(D3D_OK, texture->UnlockRect(level));
+        }
         texture->Release();
     }
 

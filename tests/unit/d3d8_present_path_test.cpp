@@ -93,6 +93,7 @@ TEST(D3d8Desktop, WindowBitsFollowTheBackBufferAndDepthFormats) {
 TEST(D3d8Desktop, DisplayFormatsByColourDepth) {
     EXPECT_EQ(D3DFMT_X8R8G8B8, GlDisplayFormat(24));
     EXPECT_EQ(D3DFMT_X8R8G8B8, GlDisplayFormat(32));
+    EXPECT_EQ(D3DFMT_X8R8G8B8, GlDisplayFormat(30)) << "deep colour, as Direct3D 8 reports it";
     EXPECT_EQ(D3DFMT_R5G6B5, GlDisplayFormat(16));
     EXPECT_EQ(D3DFMT_X1R5G5B5, GlDisplayFormat(15));
     EXPECT_EQ(D3DFMT_UNKNOWN, GlDisplayFormat(8));

@@ -21,6 +21,7 @@ POINT g_pointer = {0, 0};
 bool g_cursorShown = true;
 LONGLONG g_counter = 0;
 uint64_t g_milliseconds = 0;
+int g_desktopWidth = kNullDesktopWidth, g_desktopHeight = kNullDesktopHeight;
 
 NullWindow* Of(const Win32Window* window) { return reinterpret_cast<NullWindow*>(window->native); }
 
@@ -77,6 +78,11 @@ void Icon(Win32Window* window, HICON iconSmall, HICON icon) {
     Of(window)->iconSmall = iconSmall;
     Of(window)->icon = icon;
 }
+bool Desktop(int* width, int* height) {
+    *width = g_desktopWidth;
+    *height = g_desktopHeight;
+    return g_desktopWidth > 0;
+}
 
 void Poll() {
     ++g_polls;
@@ -121,7 +127,7 @@ uint64_t Milliseconds() { return g_milliseconds; }
 // clang-format off
 const Win32Driver g_win32Driver = {
     kTraceSdl,
-    Create, Destroy, Show, Move, Resize, Size, Position, Style, Topmost, Raise, Focus, Minimize, Restore, Icon,
+    Create, Destroy, Show, Move, Resize, Size, Position, Style, Topmost, Raise, Focus, Minimize, Restore, Icon, Desktop,
     Poll, Turn,
     Cursor, GetPointer, SetPointer,
     Box,
@@ -146,6 +152,11 @@ int NullBoxesShown() { return g_boxesShown; }
 void NullMovePointer(int x, int y) { g_pointer = POINT{x, y}; }
 bool NullCursorShown() { return g_cursorShown; }
 
+void NullSetDesktop(int width, int height) {
+    g_desktopWidth = width;
+    g_desktopHeight = height;
+}
+
 void NullSetClocks(LONGLONG counter, uint64_t milliseconds) {
     g_counter = counter;
     g_milliseconds = milliseconds;
@@ -160,4 +171,6 @@ void NullReset() {
     g_boxAnswer = kWin32BoxNotShown;
     g_lastBox = NullBox{};
     g_boxesShown = 0;
+    g_desktopWidth = kNullDesktopWidth;
+    g_desktopHeight = kNullDesktopHeight;
 }

@@ -53,8 +53,12 @@ int NullBoxesShown();
 void NullMovePointer(int x, int y);
 bool NullCursorShown();
 
+// The desktop the driver reports; a width of 0 reports none.
+const int kNullDesktopWidth = 1920, kNullDesktopHeight = 1200;
+void NullSetDesktop(int width, int height);
+
 // The clocks the core reads.
 void NullSetClocks(LONGLONG counter, uint64_t milliseconds);
 
-// Back to a driver with nothing queued, no turns, boxes not shown.
+// Back to a driver with nothing queued, no turns, boxes not shown, the first desktop.
 void NullReset();

@@ -409,7 +409,9 @@ TEST_F(SdlWindowCalls, SdlWindowsAreMadeAndPlacedAsAsked) {
     }
 }
 
-// The SDL window is made at the largest client size however large the ask.
+// The SDL window is made at the largest client size however large the ask:
+// the desktop's width and its height less the caption, and the window
+// manager is told it as the largest size.
 TEST_F(SdlWindowCalls, HugeSizesMakeTheLargestSdlWindow) {
     const int kMax = std::numeric_limits<int>::max();
     RECT r;
@@ -419,15 +421,19 @@ TEST_F(SdlWindowCalls, HugeSizesMakeTheLargestSdlWindow) {
         CreateWindowExA(0, kTestClass, "huge", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
                         r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(hwnd, nullptr);
+    SDL_Rect desktop;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0) << SDL_GetError();
+    const std::vector<int> largest = {desktop.w, desktop.h - 23};
+    SDL_Window* window = SdlWindowFromHwnd(hwnd);
     int w = 0, h = 0;
-    SDL_GetWindowSize(SdlWindowFromHwnd(hwnd), &w, &h);
-    EXPECT_EQ(w, kSdlLargestClient);
-    EXPECT_EQ(h, kSdlLargestClient);
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ((std::vector<int>{w, h}), largest);
+    SDL_GetWindowMaximumSize(window, &w, &h);
+    EXPECT_EQ((std::vector<int>{w, h}), largest) << "the window manager's largest size";
     ASSERT_TRUE(SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 100, 100, SWP_NOACTIVATE));
     ASSERT_TRUE(SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, kMax, kMax, SWP_NOACTIVATE));
-    SDL_GetWindowSize(SdlWindowFromHwnd(hwnd), &w, &h);
-    EXPECT_EQ(w, kSdlLargestClient);
-    EXPECT_EQ(h, kSdlLargestClient);
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ((std::vector<int>{w, h}), largest);
     EXPECT_TRUE(DestroyWindow(hwnd));
 }
 

@@ -4,6 +4,7 @@
 // registry, handles, sizes, boxes, cursor and clocks follow Windows' rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -691,25 +692,37 @@ TEST_F(Win32WindowCalls, FrameMetricsPutTheClientAreaWhereAsked) {
     EXPECT_TRUE(DestroyWindow(byDefault));
 }
 
+// The largest client area of an overlapped window on the null driver's
+// desktop: its width, and its height less our 23-pixel caption.
+const int kDesktopClientWidth = kNullDesktopWidth, kDesktopClientHeight = kNullDesktopHeight - 23;
+
 // Sizes near the ends of int: AdjustWindowRect saturates and keeps right - left
 // within int, and a window asked for more than it can take is made at the
-// largest client size, so that the device decides what it can draw.
+// largest client size (the desktop's for an overlapped one), so that the
+// device decides what it can draw.
 TEST_F(Win32WindowCalls, SizesNearTheEndsOfIntSaturateAndClamp) {
     struct SizeCase {
         const char* what;
         DWORD style;
         int width, height;
         int clientWidth, clientHeight;  // what the window is made with
+        int largestWidth, largestHeight;
     };
+    const int kPopUp = kWin32LargestClient;
     const SizeCase cases[] = {
-        {"INT_MAX wide", WS_OVERLAPPEDWINDOW, kMax, 600, kWin32LargestClient, 600},
-        {"INT_MAX both ways", WS_OVERLAPPEDWINDOW, kMax, kMax, kWin32LargestClient, kWin32LargestClient},
-        {"100000 square", WS_OVERLAPPEDWINDOW, 100000, 100000, kWin32LargestClient, kWin32LargestClient},
-        {"99999999 wide", WS_OVERLAPPEDWINDOW, 99999999, 600, kWin32LargestClient, 600},
-        {"just the largest", WS_OVERLAPPEDWINDOW, kWin32LargestClient, 480, kWin32LargestClient, 480},
-        {"pop-up, INT_MAX high", WS_POPUP | WS_SYSMENU, 640, kMax, 640, kWin32LargestClient},
-        {"nothing at all", WS_OVERLAPPEDWINDOW, 0, 0, 1, 1},
-        {"negative", WS_POPUP, -5, kMin, 1, 1},
+        {"INT_MAX wide", WS_OVERLAPPEDWINDOW, kMax, 600, kDesktopClientWidth, 600, kDesktopClientWidth,
+         kDesktopClientHeight},
+        {"INT_MAX both ways", WS_OVERLAPPEDWINDOW, kMax, kMax, kDesktopClientWidth, kDesktopClientHeight,
+         kDesktopClientWidth, kDesktopClientHeight},
+        {"100000 square", WS_OVERLAPPEDWINDOW, 100000, 100000, kDesktopClientWidth, kDesktopClientHeight,
+         kDesktopClientWidth, kDesktopClientHeight},
+        {"99999999 wide", WS_OVERLAPPEDWINDOW, 99999999, 600, kDesktopClientWidth, 600, kDesktopClientWidth,
+         kDesktopClientHeight},
+        {"just the largest", WS_OVERLAPPEDWINDOW, kDesktopClientWidth, kDesktopClientHeight, kDesktopClientWidth,
+         kDesktopClientHeight, kDesktopClientWidth, kDesktopClientHeight},
+        {"pop-up, INT_MAX high", WS_POPUP | WS_SYSMENU, 640, kMax, 640, kPopUp, kPopUp, kPopUp},
+        {"nothing at all", WS_OVERLAPPEDWINDOW, 0, 0, 1, 1, kDesktopClientWidth, kDesktopClientHeight},
+        {"negative", WS_POPUP, -5, kMin, 1, 1, kPopUp, kPopUp},
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -736,8 +749,8 @@ TEST_F(Win32WindowCalls, SizesNearTheEndsOfIntSaturateAndClamp) {
         // Moved to the far end and sized beyond it: the position saturates, the size is clamped.
         ASSERT_TRUE(SetWindowPos(hwnd, HWND_NOTOPMOST, kMax - 1, kMax - 1, kMax, kMax, SWP_NOACTIVATE));
         ASSERT_TRUE(GetClientRect(hwnd, &rc));
-        EXPECT_EQ(rc.right, kWin32LargestClient);
-        EXPECT_EQ(rc.bottom, kWin32LargestClient);
+        EXPECT_EQ(rc.right, c.largestWidth);
+        EXPECT_EQ(rc.bottom, c.largestHeight);
         EXPECT_EQ(NullWindowOf(hwnd)->x, c.style & WS_POPUP ? kMax - 1 : kMax);
         EXPECT_EQ(NullWindowOf(hwnd)->y, c.style & WS_POPUP ? kMax - 1 : kMax);
         EXPECT_TRUE(DestroyWindow(hwnd));
@@ -748,6 +761,57 @@ TEST_F(Win32WindowCalls, SizesNearTheEndsOfIntSaturateAndClamp) {
     SetRect(&r, kMin, kMin, 0, 0);
     ASSERT_TRUE(AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, TRUE));
     EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{kMin, kMin, -1, -1}));
+}
+
+// Windows holds an overlapped window, or one with a sizing frame, to what the
+// desktop of all monitors shows with the frame's borders beyond its edges;
+// creation, SetWindowPos and the system's own resizes alike, the last sized
+// back. Pop-ups are not held to it, and without a desktop to ask nothing is.
+TEST_F(Win32WindowCalls, WindowsWithAFrameAreHeldToTheDesktop) {
+    struct DesktopCase {
+        const char* what;
+        DWORD style;
+        int desktopWidth, desktopHeight;  // 0: the driver knows none
+        int largestWidth, largestHeight;
+    };
+    const DesktopCase cases[] = {
+        {"overlapped", WS_OVERLAPPEDWINDOW, 1280, 1024, 1280, 1001},
+        {"two monitors side by side", WS_OVERLAPPEDWINDOW, 2560, 1024, 2560, 1001},
+        {"a thin border and a caption", WS_OVERLAPPED | WS_CAPTION, 800, 600, 800, 577},
+        {"a pop-up with a sizing frame", WS_POPUP | WS_THICKFRAME, 800, 600, 800, 600},
+        {"a pop-up", WS_POPUP, 800, 600, kWin32LargestClient, kWin32LargestClient},
+        {"no desktop", WS_OVERLAPPEDWINDOW, 0, 0, kWin32LargestClient, kWin32LargestClient},
+    };
+    for (const DesktopCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        NullSetDesktop(c.desktopWidth, c.desktopHeight);
+        HWND hwnd = CreateWindowExA(0, kTestClass, "held", c.style, 0, 0, kMax, kMax, nullptr, nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(hwnd, nullptr);
+        int w = 0, h = 0;
+        Win32LargestClientSize(Win32FindWindow(hwnd), &w, &h);
+        EXPECT_EQ((std::vector<int>{w, h}), (std::vector<int>{c.largestWidth, c.largestHeight}));
+        NullWindow* native = NullWindowOf(hwnd);
+        EXPECT_EQ((std::vector<int>{native->width, native->height}), (std::vector<int>{w, h})) << "made";
+        ASSERT_TRUE(SetWindowPos(hwnd, nullptr, 0, 0, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE));
+        ASSERT_TRUE(SetWindowPos(hwnd, nullptr, 0, 0, kMax, kMax, SWP_NOZORDER | SWP_NOACTIVATE));
+        EXPECT_EQ((std::vector<int>{native->width, native->height}), (std::vector<int>{w, h})) << "sized";
+
+        // A window manager's resize past it: the window is sized back and the
+        // procedure hears of the size it has.
+        ASSERT_TRUE(SetWindowPos(hwnd, nullptr, 0, 0, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE));
+        Drain();
+        g_log.clear();
+        native->width = native->height = 32767;
+        Event([hwnd] { Win32ResizedEvent(hwnd, 32767, 32767); });
+        std::vector<Logged> sizes = Only(Drain(), WM_SIZE);
+        ASSERT_EQ(sizes.size(), 1u);
+        EXPECT_EQ(sizes[0].lParam, (LPARAM)(std::min(w, 32767) | (std::min(h, 32767) << 16)));
+        EXPECT_EQ((std::vector<int>{native->width, native->height}),
+                  (std::vector<int>{std::min(w, 32767), std::min(h, 32767)}))
+            << "sized back";
+        EXPECT_TRUE(DestroyWindow(hwnd));
+    }
 }
 
 TEST_F(Win32WindowCalls, StyleIsKeptAndItsVisibleBitShows) {

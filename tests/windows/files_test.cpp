@@ -1,6 +1,8 @@
 // platform/files.h on Windows: only files on disk open for reading (no
-// directory, no device), the existence probe, and the temporary file beside a
-// name moved over what stands there or only to a free name.
+// directory, no device), data/ names missing from the working directory found
+// beside the program and the settings in %APPDATA%, the existence probe, and
+// the temporary file beside a name moved over what stands there or only to a
+// free name.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -51,6 +53,93 @@ TEST_F(WindowsFiles, OnlyFilesOnDiskOpenForReading) {
                             {"the console", "CONIN$"}};
     for (const Case& c : refused) EXPECT_EQ(nullptr, OpenReadFile(c.path.c_str())) << c.what;
     EXPECT_EQ(nullptr, OpenReadFile(nullptr));
+}
+
+// The working directory is dir, APPDATA names dir\appdata, and the test
+// program's own folder has data\ with a file of this test in it; all undone after.
+class WindowsDataLookup : public WindowsFiles {
+protected:
+    void SetUp() override {
+        WindowsFiles::SetUp();
+        char buffer[MAX_PATH];
+        ASSERT_NE(0u, GetCurrentDirectoryA(sizeof buffer, buffer));
+        oldDirectory = buffer;
+        const DWORD n = GetEnvironmentVariableA("APPDATA", buffer, sizeof buffer);
+        hadAppData = n > 0 && n < sizeof buffer;
+        if (hadAppData) oldAppData = buffer;
+        ASSERT_TRUE(SetCurrentDirectoryA(dir.string().c_str()));
+        ASSERT_TRUE(fs::create_directories(dir / "appdata" / "Korvalen"));
+        ASSERT_TRUE(SetEnvironmentVariableA("APPDATA", Path("appdata").c_str()));
+        const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+        ASSERT_TRUE(length > 0 && length < sizeof buffer);
+        programData = fs::path(buffer).parent_path() / "data";
+        madeProgramData = !fs::exists(programData);
+        if (madeProgramData) {
+            ASSERT_TRUE(fs::create_directory(programData));
+        }
+        name = "korvalen-lookup-" + std::to_string(GetCurrentProcessId()) + ".txt";
+        std::ofstream(programData / name, std::ios::binary) << "beside the program";
+        ASSERT_FALSE(fs::exists(programData / "init.txt")) << "the program's folder must not hold settings here";
+        madeSettings = true;
+        std::ofstream(programData / "init.txt", std::ios::binary) << "settings beside the program";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove(programData / name, ec);
+        if (madeSettings) fs::remove(programData / "init.txt", ec);
+        if (madeProgramData) fs::remove(programData, ec);
+        SetCurrentDirectoryA(oldDirectory.c_str());
+        SetEnvironmentVariableA("APPDATA", hadAppData ? oldAppData.c_str() : nullptr);
+        WindowsFiles::TearDown();
+    }
+    // The whole file OpenReadFile opens for name, or "(none)".
+    static std::string Opened(const std::string& name) {
+        FILE* file = OpenReadFile(name.c_str());
+        if (!file) return "(none)";
+        std::string text;
+        char block[256];
+        for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, got);
+        std::fclose(file);
+        return text;
+    }
+    std::string oldDirectory, oldAppData, name;
+    bool hadAppData = false, madeProgramData = false, madeSettings = false;
+    fs::path programData;
+};
+
+TEST_F(WindowsDataLookup, DataFromTheWorkingDirectoryElseBesideTheProgram) {
+    EXPECT_EQ("beside the program", Opened("data/" + name)) << "no data\\ in the working directory";
+    EXPECT_EQ("(none)", Opened("data/../data/" + name)) << "a name that climbs out of data/ is never looked up";
+    EXPECT_EQ("(none)", Opened(name)) << "only names under data/ are looked up";
+    ASSERT_TRUE(fs::create_directory(dir / "data"));
+    EXPECT_EQ("beside the program", Opened("data/" + name)) << "data\\ without the file";
+    Write("data/" + name, "here");
+    EXPECT_EQ("here", Opened("data/" + name));
+    fs::remove(dir / "data" / name);
+    ASSERT_TRUE(fs::create_directory(dir / "data" / name));
+    EXPECT_EQ("(none)", Opened("data/" + name)) << "a directory under the name wins, and cannot be opened";
+}
+
+TEST_F(WindowsDataLookup, SettingsFromTheWorkingDirectoryElseFromAppData) {
+    EXPECT_EQ("(none)", Opened("data/init.txt")) << "never the settings beside the program";
+    Write("appdata/Korvalen/init.txt", "fullscreen=n\r\n");
+    EXPECT_EQ("fullscreen=n\r\n", Opened("data/init.txt"));
+    struct Case {
+        const char* what;
+        std::string appData;
+    } ignored[] = {{"a relative APPDATA", "appdata"},
+                   {"APPDATA naming a file", Path("appdata/Korvalen/init.txt")},
+                   {"APPDATA naming nothing", Path("absent")}};
+    for (const Case& c : ignored) {
+        ASSERT_TRUE(SetEnvironmentVariableA("APPDATA", c.appData.c_str()));
+        EXPECT_EQ("(none)", Opened("data/init.txt")) << c.what;
+    }
+    ASSERT_TRUE(SetEnvironmentVariableA("APPDATA", nullptr));
+    EXPECT_EQ("(none)", Opened("data/init.txt")) << "no APPDATA";
+    ASSERT_TRUE(SetEnvironmentVariableA("APPDATA", Path("appdata").c_str()));
+    ASSERT_TRUE(fs::create_directory(dir / "data"));
+    Write("data/init.txt", "width=640\r\n");
+    EXPECT_EQ("width=640\r\n", Opened("data/init.txt")) << "the working directory's settings win";
 }
 
 TEST_F(WindowsFiles, PathExistsForFilesAndDirectoriesOnly) {

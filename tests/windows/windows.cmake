@@ -29,3 +29,18 @@ add_executable(korvalen_frame_probe ${CMAKE_SOURCE_DIR}/tests/windows/frame_prob
 target_link_libraries(korvalen_frame_probe PRIVATE
   korvalen_app korvalen_scene korvalen_overlay korvalen_screenshot korvalen_globals korvalen_d3dx
   korvalen_d3d8 user32 gdi32 winmm)
+
+# Stand-ins for d3d8.dll (tests/windows/stand_in_d3d8.cpp), each in its own
+# folder so that no test program finds one beside it: one whose Direct3DCreate8
+# makes nothing, one without the entry point. Undecorated export names, as the
+# system's d3d8.dll has them.
+foreach(variant entry no_entry)
+  add_library(korvalen_stand_in_d3d8_${variant} SHARED ${CMAKE_SOURCE_DIR}/tests/windows/stand_in_d3d8.cpp)
+  set_target_properties(korvalen_stand_in_d3d8_${variant} PROPERTIES PREFIX "" OUTPUT_NAME d3d8
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/stand-in-d3d8/${variant})
+  target_link_options(korvalen_stand_in_d3d8_${variant} PRIVATE -Wl,--kill-at -static -static-libgcc)
+endforeach()
+target_compile_definitions(korvalen_stand_in_d3d8_entry PRIVATE KORVALEN_WITH_ENTRY=1)
+
+# An installer that calls itself older, for the tests that install over it.
+korvalen_add_installer(korvalen_older_installer ${CMAKE_BINARY_DIR}/test-installers/korvalen-0.9.0-setup.exe 0.9.0)

@@ -3,12 +3,12 @@
 // no display mode has ending in message 5 after a clean teardown (exit code 0).
 #include <gtest/gtest.h>
 
-#include "tests/e2e/korvalen_fixture.h"
+#include "tests/windows/wine_e2e.h"
 
 namespace e2e {
 namespace {
 
-class WineDisplayTest : public KorvalenTest {
+class WineDisplayTest : public WineTest {
 protected:
     // Polls until the main window's geometry satisfies done; the last one seen in *g.
     bool WaitGeometry(bool (*done)(const WindowGeometry&), WindowGeometry* g) {
@@ -20,16 +20,6 @@ protected:
             if (done(*g)) return true;
         }
         return false;
-    }
-    // A key to the main window with the keyboard focus on it (Wine ignores keys
-    // sent to a window), held long enough for a window that has just been rebuilt.
-    // The activation's own messages are let through first: taken after the key's
-    // in the same turn, one of them would be the last message, and its wParam
-    // the exit code after Escape.
-    void PressFocused(const std::string& key) {
-        x_.Tool({"xdotool", "windowactivate", "--sync", WindowId(window_)});
-        SleepMs(300);
-        HoldFor({key}, 400);
     }
     static bool FullScreen(const WindowGeometry& g) {
         return g.viewable && g.x == 0 && g.y == 0 && g.width == XServer::kScreenWidth &&

@@ -47,10 +47,18 @@ set(e2e ${CMAKE_SOURCE_DIR}/tests/e2e)
 add_library(korvalen_x_grab STATIC ${CMAKE_SOURCE_DIR}/tests/windows/x_grab.cpp ${e2e}/bmp_image.cpp
   ${e2e}/process.cpp ${e2e}/x_server.cpp)
 target_link_libraries(korvalen_x_grab PUBLIC korvalen_test_support X11::X11 GTest::gtest)
+# Beside them the Windows program as users get it (wine_program_test.cpp) and
+# its installer (wine_install_test.cpp).
+set(windows ${CMAKE_SOURCE_DIR}/tests/windows)
 add_executable(korvalen_wine_e2e ${e2e}/korvalen_fixture.cpp ${e2e}/startup_test.cpp ${e2e}/lifecycle_test.cpp
-  ${e2e}/controls_test.cpp ${e2e}/camera_test.cpp ${CMAKE_SOURCE_DIR}/tests/windows/wine_display_test.cpp)
+  ${e2e}/controls_test.cpp ${e2e}/camera_test.cpp ${windows}/wine_e2e.cpp ${windows}/wine_display_test.cpp
+  ${windows}/wine_prefix.cpp ${windows}/shell_link.cpp ${windows}/wine_program_test.cpp
+  ${windows}/wine_install_test.cpp)
 target_compile_definitions(korvalen_wine_e2e PRIVATE KORVALEN_WINE=1
-  KORVALEN_BINARY="${win}/korvalen.exe" KORVALEN_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
+  KORVALEN_BINARY="${win}/korvalen.exe" KORVALEN_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
+  KORVALEN_BINARY64="${win}/korvalen64.exe" KORVALEN_STAND_INS="${win}/stand-in-d3d8"
+  KORVALEN_INSTALLER="${win}/korvalen-${PROJECT_VERSION}-setup.exe"
+  KORVALEN_OLDER_INSTALLER="${win}/test-installers/korvalen-0.9.0-setup.exe" KORVALEN_VERSION="${PROJECT_VERSION}")
 target_link_libraries(korvalen_wine_e2e PRIVATE korvalen_x_grab GTest::gtest_main)
 gtest_discover_tests(korvalen_wine_e2e TEST_PREFIX wine.
   TEST_FILTER "-StartupTest.WithoutSettingsYesGivesFullScreen:StartupTest.SettingsWithoutAFullscreenLineStartFullScreenWithoutAsking:StartupTest.AskFlagStaysSetAndYesWins:LifecycleTest.F4SwitchesToFullScreenAndBack:LifecycleTest.TwentySwitchesInARow:LifecycleTest.RebuildKeepsFogAndLanguageAndResetsTheCamera"
@@ -68,3 +76,10 @@ target_link_libraries(korvalen_linux_frame_probe PRIVATE
 add_dependencies(korvalen_frame_compare korvalen_linux_frame_probe)
 gtest_discover_tests(korvalen_frame_compare TEST_PREFIX wine.
   PROPERTIES LABELS wine RUN_SERIAL ON TIMEOUT 180 DISCOVERY_TIMEOUT 30)
+
+# The manifest and the version resource as Windows reads them, with Debian's
+# python3 and its python3-pefile (another python3 on PATH may lack it).
+find_program(KORVALEN_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+add_test(NAME wine.resources COMMAND ${KORVALEN_DEBIAN_PYTHON} ${windows}/resources_test.py ${PROJECT_VERSION}
+  ${win}/korvalen.exe i386 ${win}/korvalen64.exe amd64 --installer ${win}/korvalen-${PROJECT_VERSION}-setup.exe)
+set_tests_properties(wine.resources PROPERTIES LABELS wine)

@@ -221,6 +221,36 @@ TEST_F(SdlX11Test, CursorPositionOverOurWindowFollowsThePointer) {
     Destroy(hwnd, "CursorClass");
 }
 
+int g_outsideErrors = 0;
+
+int CountOutsideError(Display*, XErrorEvent*) {
+    ++g_outsideErrors;
+    return 0;
+}
+
+// The trap around calls that may raise X errors (the OpenGL probe among them)
+// catches theirs, and only theirs: the handler in place before gets the
+// errors that come after, and an error-free stretch reports none.
+TEST_F(SdlX11Test, XErrorTrapCatchesOnlyTheErrorsBetweenItsEnds) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window kNoWindow = 0x7FFFFFF0;  // no client's
+    g_outsideErrors = 0;
+    XErrorHandler before = XSetErrorHandler(CountOutsideError);
+    SdlBeginXErrorTrap(display);
+    XMapWindow(display, kNoWindow);  // BadWindow
+    EXPECT_TRUE(SdlEndXErrorTrap(display));
+    EXPECT_EQ(g_outsideErrors, 0) << "the trap's error reached the handler outside";
+    SdlBeginXErrorTrap(display);
+    XNoOp(display);
+    EXPECT_FALSE(SdlEndXErrorTrap(display)) << "no error between the ends";
+    XMapWindow(display, kNoWindow);
+    XSync(display, False);
+    EXPECT_EQ(g_outsideErrors, 1) << "an error after the trap goes to the handler that was there";
+    EXPECT_EQ(XSetErrorHandler(before), CountOutsideError);
+    XCloseDisplay(display);
+}
+
 TEST_F(SdlX11Test, CursorIsShownWhileTheCountIsNotNegative) {
     const struct {
         BOOL show;
@@ -340,14 +370,17 @@ TEST_F(SdlX11Test, WindowManagerKeepsToTheLargestClientSize) {
     }
     ASSERT_NE(lastSize, 0) << "the window manager did not resize the window";
     PumpFor(200);
+    // The desktop's width, and its height less the caption.
+    SDL_Rect desktop;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0);
     RECT rc;
     ASSERT_TRUE(GetClientRect(hwnd, &rc));
     EXPECT_GT(rc.right, 400);
-    EXPECT_LE(rc.right, kSdlLargestClient);
-    EXPECT_LE(rc.bottom, kSdlLargestClient);
+    EXPECT_LE(rc.right, desktop.w);
+    EXPECT_LE(rc.bottom, desktop.h - 23);
     std::string info = RunCommand("xwininfo -id " + xid);
-    EXPECT_LE(Field(info, "Width: "), kSdlLargestClient) << info;
-    EXPECT_LE(Field(info, "Height: "), kSdlLargestClient) << info;
+    EXPECT_LE(Field(info, "Width: "), desktop.w) << info;
+    EXPECT_LE(Field(info, "Height: "), desktop.h - 23) << info;
     Destroy(hwnd, "HugeClass");
 }
 
@@ -356,7 +389,8 @@ TEST_F(SdlX11Test, WindowManagerKeepsToTheLargestClientSize) {
 // keeps its handle, and its new SDL window still takes the window manager's
 // messages. A second call with the same bits leaves the window alone, shown
 // or not; a shown, decorated window on another visual is re-created where the
-// window manager had it, with the focus, and no message tells of it.
+// window manager had it (moved there by the window manager itself), with the
+// focus, and no message tells of it.
 TEST_F(SdlX11Test, ExactGlVisualGivesTheBitsAskedUnderTheSameHandle) {
     struct VisualCase {
         int depth, stencil;
@@ -414,8 +448,15 @@ TEST_F(SdlX11Test, ExactGlVisualGivesTheBitsAskedUnderTheSameHandle) {
         SetForegroundWindow(hwnd);
         SetFocus(hwnd);
         PumpFor(300);
+        // Moved by the window manager, not by SetWindowPos: the place to keep
+        // is where the window is now, not where the program last put it.
+        RunCommand("xdotool windowmove " + std::to_string(XWindowOf(hwnd)) + " 300 200");
         int x = 0, y = 0, w = 0, h = 0;
-        SDL_GetWindowPosition(window, &x, &y);
+        for (int i = 0; i < 50 && x < 200; ++i) {
+            PumpFor(20);
+            SDL_GetWindowPosition(window, &x, &y);
+        }
+        ASSERT_GE(x, 200) << "the window manager did not move the window";
         SDL_GetWindowSize(window, &w, &h);
         g_log.clear();
         const SdlGlBits other = {8, 8, 8, 0, c.depth == 16 ? 24 : 16, 0, 0};

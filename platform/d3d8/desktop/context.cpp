@@ -56,6 +56,7 @@ bool EnterFullScreen(D3d8Output& o, const D3DPRESENT_PARAMETERS& p) {
         return false;
     }
     o.fullScreenEntered = true;
+    SdlCoverDisplay(o.window);
     SDL_DisplayMode current;
     if (SDL_GetCurrentDisplayMode(display, &current) == 0)
         Trace(kTraceGl, "display mode: requested %u x %u @ %u, got %d x %d @ %d %s (%s)", p.BackBufferWidth,

@@ -23,6 +23,8 @@ bool GlHasExtension(const char* name);
 // A desktop's colour depth as Direct3D names its format; D3DFMT_UNKNOWN (traced)
 // for a depth it has none for.
 D3DFORMAT GlDisplayFormat(int bitsPerPixel);
+// The format of a desktop of SDL's pixel format.
+D3DFORMAT GlDesktopFormat(Uint32 pixelFormat);
 
 // ---------------------------------------------------------------------------
 // Present paths (present_path.cpp)

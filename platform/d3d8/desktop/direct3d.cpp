@@ -27,6 +27,7 @@ D3DFORMAT GlDisplayFormat(int bitsPerPixel) {
     switch (bitsPerPixel) {
     case 24:
     case 32:
+    case 30:  // 10 bits a channel: Direct3D 8 names such a desktop X8R8G8B8
         return D3DFMT_X8R8G8B8;
     case 16:
         return D3DFMT_R5G6B5;
@@ -36,6 +37,12 @@ D3DFORMAT GlDisplayFormat(int bitsPerPixel) {
         TraceUnhandled(kTraceGl, "display bits per pixel", (DWORD)bitsPerPixel);
         return D3DFMT_UNKNOWN;
     }
+}
+
+D3DFORMAT GlDesktopFormat(Uint32 pixelFormat) {
+    // SDL knows no pixel format for a deep-colour X screen; its depth tells.
+    int bits = pixelFormat == SDL_PIXELFORMAT_UNKNOWN ? SdlDesktopDepth() : (int)SDL_BITSPERPIXEL(pixelFormat);
+    return GlDisplayFormat(bits);
 }
 
 HRESULT D3d8AdapterMode(UINT adapter, D3DDISPLAYMODE* mode) {
@@ -48,7 +55,7 @@ HRESULT D3d8AdapterMode(UINT adapter, D3DDISPLAYMODE* mode) {
     mode->Width = (UINT)desktop.w;
     mode->Height = (UINT)desktop.h;
     mode->RefreshRate = (UINT)desktop.refresh_rate;
-    mode->Format = GlDisplayFormat((int)SDL_BITSPERPIXEL(desktop.format));
+    mode->Format = GlDesktopFormat(desktop.format);
     return mode->Format == D3DFMT_UNKNOWN ? D3DERR_NOTAVAILABLE : D3D_OK;
 }
 

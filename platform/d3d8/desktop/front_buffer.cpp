@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/d3d8/desktop/desktop_private.h"
+#include "platform/win32/sdl/sdl_backend.h"
 
 #ifdef KORVALEN_HAVE_X11
 #include <SDL_syswm.h>
@@ -32,7 +33,7 @@ void DisplayBounds(const D3d8Output& o, SDL_Rect* bounds, D3DDISPLAYMODE* mode) 
     mode->Width = (UINT)current.w;
     mode->Height = (UINT)current.h;
     mode->RefreshRate = (UINT)current.refresh_rate;
-    mode->Format = o.windowed ? GlDisplayFormat((int)SDL_BITSPERPIXEL(current.format)) : o.backBufferFormat;
+    mode->Format = o.windowed ? GlDesktopFormat(current.format) : o.backBufferFormat;
 }
 
 }  // namespace
@@ -85,27 +86,17 @@ HRESULT D3d8ReadFrontBuffer(D3d8Output* output, BYTE* bits, UINT pitch) {
 }
 
 #ifdef KORVALEN_HAVE_X11
-static bool s_xFailed;
-
-static int NoteXError(Display*, XErrorEvent*) {
-    s_xFailed = true;
-    return 0;
-}
-
 bool GlReadDesktop(SDL_Window* window, const SDL_Rect& bounds, BYTE* dest, UINT pitch) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
     Display* display = info.info.x11.display;
     // Xlib's default handler ends the program on an error: catch it instead.
-    XSync(display, False);
-    s_xFailed = false;
-    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(NoteXError);
+    SdlBeginXErrorTrap(display);
     XImage* image = XGetImage(display, DefaultRootWindow(display), bounds.x, bounds.y, (unsigned)bounds.w,
                               (unsigned)bounds.h, AllPlanes, ZPixmap);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    if (!image || s_xFailed) {
+    bool failed = SdlEndXErrorTrap(display);
+    if (!image || failed) {
         if (image) XDestroyImage(image);
         Trace(kTraceGl, "desktop: XGetImage failed");
         return false;

@@ -165,15 +165,18 @@ void GlSwapChain::LeaveDirectIfResized() {
 HRESULT GlSwapChain::Present(const RECT* sourceRect, const RECT* destRect) {
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
-    // Larger than a window of ours ever is (a window manager that ignored the
-    // largest size it was given): a drawable of 32767 x 32767 aborted Xlib at
-    // the swap. The frame is not shown and the window is sized back instead.
-    if (drawableWidth > kSdlLargestClient || drawableHeight > kSdlLargestClient) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
-        SDL_SetWindowSize(window, std::min(w, kSdlLargestClient), std::min(h, kSdlLargestClient));
-        Trace(kTraceGl, "Present: drawable %d x %d beyond the largest %d, not shown", drawableWidth, drawableHeight,
-              kSdlLargestClient);
+    // Larger than the window may be (a window manager that ignored the size
+    // hints, before the Win32 layer hears of it and sizes it back): a drawable
+    // of 32767 x 32767 aborted Xlib at the swap, and one of the desktop's size
+    // is what a frame may cost. The frame is not shown and the window is sized
+    // back instead.
+    int clientWidth = 0, clientHeight = 0, largestWidth = 0, largestHeight = 0;
+    SDL_GetWindowSize(window, &clientWidth, &clientHeight);
+    if (SdlLargestClientSize(window, &largestWidth, &largestHeight) &&
+        (clientWidth > largestWidth || clientHeight > largestHeight)) {
+        SDL_SetWindowSize(window, std::min(clientWidth, largestWidth), std::min(clientHeight, largestHeight));
+        Trace(kTraceGl, "Present: window %d x %d beyond the largest %d x %d, not shown", clientWidth, clientHeight,
+              largestWidth, largestHeight);
         return D3D_OK;
     }
 

@@ -3,10 +3,6 @@
 // cursor shapes beyond SDL's default arrow.
 #include "platform/win32/sdl/sdl_private.h"
 
-#ifdef KORVALEN_HAVE_X11
-#include <X11/Xlib.h>
-#endif
-
 namespace {
 
 // Set once a driver refuses to warp (offscreen has no pointer at all): from
@@ -31,34 +27,6 @@ bool PointerInsideOurWindow(POINT* point) {
     return true;
 }
 
-// Elsewhere SDL's global position is a cache refreshed by XInput2 events,
-// which may not have come yet; X itself knows where the pointer is now.
-bool QueryPointerOfX(POINT* point) {
-#ifdef KORVALEN_HAVE_X11
-    static Display* display = nullptr;  // our own connection, kept for the run
-    static bool unavailable = false;
-    if (unavailable) return false;
-    if (!display) {
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (!driver || SDL_strcmp(driver, "x11") != 0 || !(display = XOpenDisplay(nullptr))) {
-            unavailable = true;
-            return false;
-        }
-    }
-    Window root, child;
-    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-    unsigned int mask = 0;
-    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
-        return false;  // on another screen: SDL's answer will do
-    point->x = rootX;
-    point->y = rootY;
-    return true;
-#else
-    (void)point;
-    return false;
-#endif
-}
-
 }  // namespace
 
 void SdlShowCursor(bool shown) {
@@ -73,7 +41,9 @@ bool SdlGetCursorPos(POINT* point) {
     }
     // SDL learns of motion and of our warps from the events: pump first.
     SDL_PumpEvents();
-    if (!PointerInsideOurWindow(point) && !QueryPointerOfX(point)) {
+    // Elsewhere SDL's global position is a cache refreshed by XInput2 events,
+    // which may not have come yet; X itself knows where the pointer is now.
+    if (!PointerInsideOurWindow(point) && !SdlQueryXPointer(point)) {
         int x = 0, y = 0;
         SDL_GetGlobalMouseState(&x, &y);
         point->x = x;

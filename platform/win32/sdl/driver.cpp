@@ -21,6 +21,7 @@ const Win32Driver g_win32Driver = {
     SdlMinimizeWindow,
     SdlRestoreWindow,
     SdlSetIcon,
+    SdlDesktopSize,
     SdlPollEvents,
     SdlWaitForTurn,
     SdlShowCursor,

@@ -80,13 +80,6 @@ VisualID ExactVisualFor(SDL_Window* window, const SdlGlBits& want, VisualID* cur
     return visual;
 }
 
-bool g_focusRefused = false;
-
-int NoteFocusRefused(Display*, XErrorEvent*) {
-    g_focusRefused = true;
-    return 0;
-}
-
 // Where the X input focus is; a window of another client, the root, or one
 // of ours. Null display where the window is not an X11 one.
 Display* FindInputFocus(SDL_Window* window, Window* own, Window* focus, int* revert) {
@@ -101,13 +94,9 @@ Display* FindInputFocus(SDL_Window* window, Window* own, Window* focus, int* rev
 // Gives the X input focus back to where it was; a window gone since is
 // refused by the server and the focus stays.
 void RestoreInputFocus(Display* display, Window focus, int revert) {
-    XSync(display, False);
-    g_focusRefused = false;
-    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(NoteFocusRefused);
+    SdlBeginXErrorTrap(display);
     XSetInputFocus(display, focus, revert, CurrentTime);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    if (g_focusRefused) Trace(kTraceSdl, "GL visual: the input focus could not be given back");
+    if (SdlEndXErrorTrap(display)) Trace(kTraceSdl, "GL visual: the input focus could not be given back");
 }
 
 }  // namespace
@@ -160,7 +149,7 @@ bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& want) {
         return false;
     }
     // The window manager is told the same largest size as for the first window.
-    SDL_SetWindowMaximumSize(window, kSdlLargestClient, kSdlLargestClient);
+    SdlKeepToLargestClient(window, rec);
     HICON iconSmall = nullptr, icon = nullptr;
     Win32ClassIcons(rec, &iconSmall, &icon);
     SdlApplyIcon(window, iconSmall, icon);
@@ -180,6 +169,7 @@ bool SdlUseExactGlVisual(HWND hwnd, const SdlGlBits& want) {
         SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, focused ? "0" : "1");
         SDL_ShowWindow(window);
         SDL_ResetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN);
+        SdlCoverDisplay(window);
         if (!fullScreen && Win32StyleDecorated((DWORD)rec->style)) SdlPlaceClientAfterShow(window, x, y);
         if (focused) {
             SDL_RaiseWindow(window);

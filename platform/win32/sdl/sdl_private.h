@@ -8,8 +8,6 @@
 #include "platform/win32/driver.h"
 #include "platform/win32/sdl/sdl_backend.h"
 
-static_assert(kSdlLargestClient == kWin32LargestClient, "the core and the OpenGL device clamp alike");
-
 // The SDL window of a record of the core, and the record of an SDL window.
 SDL_Window* SdlWindowOf(const Win32Window* window);
 Win32Window* SdlRecordOf(SDL_Window* window);
@@ -30,6 +28,10 @@ void SdlRaiseWindow(Win32Window* window);
 void SdlFocusWindow(Win32Window* window);
 void SdlMinimizeWindow(Win32Window* window);
 void SdlRestoreWindow(Win32Window* window);
+bool SdlDesktopSize(int* width, int* height);
+// Tells the window manager the record's largest client size (the core's), so
+// that it sizes the window no larger.
+void SdlKeepToLargestClient(SDL_Window* window, const Win32Window* record);
 // Puts a decorated window's client area at this screen position once the
 // window manager's frame is known, after the window was first shown.
 void SdlPlaceClientAfterShow(SDL_Window* window, int clientX, int clientY);
@@ -56,6 +58,10 @@ unsigned SdlModifiers(Uint16 mod);
 void SdlShowCursor(bool shown);
 bool SdlGetCursorPos(POINT* point);
 bool SdlSetCursorPos(int x, int y);
+
+// The pointer as X has it now, over our own connection (x11.cpp); false
+// without X11 or where the pointer is on another screen.
+bool SdlQueryXPointer(POINT* point);
 
 // The message box (message_box.cpp).
 int SdlMessageBox(HWND owner, const Win32Box& box);

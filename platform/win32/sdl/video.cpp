@@ -63,8 +63,17 @@ bool SdlLoadOpenGl() {
     // being unloaded with the last window and loaded again with the next.
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
     if (g_glLibraryState == 0) {
-        g_glLibraryState = SDL_GL_LoadLibrary(nullptr) == 0 ? 1 : -1;
-        if (g_glLibraryState < 0) Trace(kTraceSdl, "SDL_GL_LoadLibrary failed: %s", SDL_GetError());
+        // Loading probes the driver with a context of SDL's own. Where there
+        // is no usable one (its DRI driver missing, or only indirect GLX,
+        // which the server refuses) that is an X error, and Xlib's default
+        // handler would end the process: caught, it means no OpenGL.
+        SdlBeginXErrorTrap(nullptr);
+        bool loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+        bool refused = SdlEndXErrorTrap(nullptr);
+        if (loaded && refused) SDL_GL_UnloadLibrary();
+        g_glLibraryState = loaded && !refused ? 1 : -1;
+        if (!loaded) Trace(kTraceSdl, "SDL_GL_LoadLibrary failed: %s", SDL_GetError());
+        if (refused) Trace(kTraceSdl, "SDL_GL_LoadLibrary: the display refused OpenGL (an X error)");
     }
     return g_glLibraryState > 0;
 }

@@ -52,8 +52,7 @@ bool SdlCreateWindow(Win32Window* window, const char* title, int clientWidth, in
         Trace(kTraceSdl, "SDL_CreateWindow failed: %s", SDL_GetError());
         return false;
     }
-    // The window manager keeps to the same largest size when it resizes the window.
-    SDL_SetWindowMaximumSize(sdlWindow, kSdlLargestClient, kSdlLargestClient);
+    SdlKeepToLargestClient(sdlWindow, window);
     window->native = reinterpret_cast<Win32NativeWindow*>(sdlWindow);
     return true;
 }
@@ -67,6 +66,8 @@ void SdlShowWindow(Win32Window* window, bool show) {
         return;
     }
     SDL_ShowWindow(sdlWindow);
+    // SDL enters a hidden window's full screen as it shows it.
+    SdlCoverDisplay(sdlWindow);
     if (window->placed && Win32StyleDecorated((DWORD)window->style))
         SdlPlaceClientAfterShow(sdlWindow, window->clientX, window->clientY);
 }
@@ -90,6 +91,7 @@ void SdlScreenPosition(const Win32Window* window, int* clientX, int* clientY) {
 void SdlSetStyle(Win32Window* window, bool bordered, bool resizable) {
     SDL_SetWindowBordered(SdlWindowOf(window), bordered ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowResizable(SdlWindowOf(window), resizable ? SDL_TRUE : SDL_FALSE);
+    SdlKeepToLargestClient(SdlWindowOf(window), window);
 }
 
 void SdlSetTopmost(Win32Window* window, bool topmost) {
@@ -103,3 +105,34 @@ void SdlFocusWindow(Win32Window* window) { SDL_SetWindowInputFocus(SdlWindowOf(w
 void SdlMinimizeWindow(Win32Window* window) { SDL_MinimizeWindow(SdlWindowOf(window)); }
 
 void SdlRestoreWindow(Win32Window* window) { SDL_RestoreWindow(SdlWindowOf(window)); }
+
+bool SdlDesktopSize(int* width, int* height) {
+    if (!SdlVideoInit()) return false;
+    // The rectangle that holds every display, as Windows' virtual screen.
+    SDL_Rect all = {0, 0, 0, 0}, bounds;
+    bool any = false;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+        if (any)
+            SDL_UnionRect(&all, &bounds, &all);
+        else
+            all = bounds;
+        any = true;
+    }
+    *width = all.w;
+    *height = all.h;
+    return any;
+}
+
+void SdlKeepToLargestClient(SDL_Window* window, const Win32Window* record) {
+    int width = 0, height = 0;
+    Win32LargestClientSize(record, &width, &height);
+    SDL_SetWindowMaximumSize(window, width, height);
+}
+
+bool SdlLargestClientSize(SDL_Window* window, int* width, int* height) {
+    const Win32Window* rec = window ? SdlRecordOf(window) : nullptr;
+    if (!rec) return false;
+    Win32LargestClientSize(rec, width, height);
+    return true;
+}
