@@ -62,7 +62,7 @@ describe('start-up', () => {
         await page.keyboard.press(key);
         await h.frames(page, 3);
         assert.equal(await h.dialog(page), null);
-        assert.equal(await page.evaluate(() => document.fullscreenElement === canvas), fullscreen);
+        assert.equal(await page.evaluate(() => document.fullscreenElement === document.getElementById('screen')), fullscreen);
         assert.ok(h.nonGreyShare(await h.readCanvas(page)) > 0.3, 'no cubes drawn');
       } finally {
         await page.close();
@@ -164,7 +164,7 @@ describe('full screen', () => {
       for (let i = 0; i < 2; ++i) {
         await h.tap(page, 'F4');
         await h.frames(page, 3);
-        states.push(await page.evaluate(() => [document.fullscreenElement === canvas, canvas.width, canvas.height]));
+        states.push(await page.evaluate(() => [document.fullscreenElement === document.getElementById('screen'), canvas.width, canvas.height]));
         // The rebuilt display draws the block again from the start pose (a new Scene's
         // first frame turns the cubes by its initial 5 ms, so not to the pixel).
         const share = h.nonGreyShare(await h.readCanvas(page));
