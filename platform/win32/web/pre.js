@@ -37,8 +37,9 @@
     document.body.appendChild(link);
     link.click();
     link.remove();
-    // The download holds its own reference to the picture once the click is handled.
-    setTimeout(function() { URL.revokeObjectURL(url); }, 0);
+    // A browser may fetch the address a moment after the click: the picture
+    // is let go a few seconds later, not kept for the visit.
+    setTimeout(function() { URL.revokeObjectURL(url); }, 10000);
   }
 
   var previous = Module['onRuntimeInitialized'];
