@@ -45,5 +45,4 @@ wineboot -i >/dev/null 2>&1
 # A crash ends the test program instead of waiting in a dialog.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 wineserver -w
-ctest --test-dir "$host" -L wine --output-on-failure 2>&1 | tail -n 40
-exit "${PIPESTATUS[0]}"
+bash "$root/scripts/run-ctest.sh" "$host/ctest.log" --test-dir "$host" -L wine

@@ -38,19 +38,19 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "== ASan+UBSan build"
 configure_and_build "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_SANITIZE=ON -DKORVALEN_BENCH=OFF || status=1
-[ $status -eq 0 ] && { ctest --test-dir "$root/build-asan" -j"$jobs" --output-on-failure -LE 'fuzz|e2e-slow' | tail -n 40 || status=1; }
+[ $status -eq 0 ] && { bash "$root/scripts/run-ctest.sh" "$root/build-asan/ctest.log" --test-dir "$root/build-asan" \
+  -j"$jobs" -LE 'fuzz|e2e-slow' || status=1; }
 
 if command -v clang++ >/dev/null; then
   echo "== Fuzzers (clang)"
   CC=clang CXX=clang++ configure_and_build "$root/build-fuzz" -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_FUZZ=ON \
     -DKORVALEN_BENCH=OFF || status=1
-  ctest --test-dir "$root/build-fuzz" -L fuzz --output-on-failure | tail -n 20 || status=1
+  bash "$root/scripts/run-ctest.sh" "$root/build-fuzz/ctest.log" --test-dir "$root/build-fuzz" -L fuzz || status=1
 fi
 
 echo "== Release build: the whole suite"
 configure_and_build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_TOOLS=ON || status=1
-ctest --test-dir "$root/build" -j"$jobs" --output-on-failure -LE fuzz 2>&1 | tail -n 60
-[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+bash "$root/scripts/run-ctest.sh" "$root/build/ctest.log" --test-dir "$root/build" -j"$jobs" -LE fuzz || status=1
 bash "$root/scripts/test-windows.sh" || status=1  # the Windows build under Wine
 
 echo "== The web page in headless chromium"

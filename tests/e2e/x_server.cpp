@@ -232,7 +232,15 @@ void XServer::Tap(unsigned long window, const std::string& keys) const {
 }
 
 void XServer::KeyToActive(unsigned long window, const std::string& keys) const {
-    Tool({"xdotool", "windowactivate", "--sync", WindowId(window), "key", keys});
+    // A box mapped moments ago can take the focus before it takes keys (Wine's
+    // boxes on a busy machine): typed again while it stands. A window that is
+    // gone ends xdotool's chain at windowactivate, so no key goes elsewhere.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (attempt > 0 && !Geometry(window).viewable) return;
+        Tool({"xdotool", "windowactivate", "--sync", WindowId(window), "key", keys});
+        for (long long deadline = NowMs() + 2000; NowMs() < deadline; SleepMs(50))
+            if (!Geometry(window).viewable) return;
+    }
 }
 
 void XServer::KeyDown(unsigned long window, const std::string& keys) const {

@@ -66,8 +66,9 @@ public:
     // The same with no delay between press and release, as the quickest tap:
     // both reach the program within one turn of its loop.
     void Tap(unsigned long window, const std::string& keys) const;
-    // Activates the window, waits for the focus and types through XTEST: SDL's
-    // message boxes read only the keyboard's own events.
+    // Activates the window, waits for the focus and types through XTEST (SDL's
+    // message boxes read only the keyboard's own events), again while the
+    // window stands: for a box that the keys close.
     void KeyToActive(unsigned long window, const std::string& keys) const;
     void KeyDown(unsigned long window, const std::string& keys) const;
     void KeyUp(unsigned long window, const std::string& keys) const;

@@ -304,7 +304,7 @@ TEST_F(Win32CoreTest, MouseButtonsMotionAndWheel) {
 
     // Waiting motion collapses into one WM_MOUSEMOVE at the latest position.
     for (int i = 0; i < 5; ++i) Event([this, i] { Win32MouseMoveEvent(hwnd, 100 + i, 50 - i, 0); });
-    Event([this] { Win32MouseWheelEvent(nullptr, WHEEL_DELTA, kWin32Control); });
+    Event([] { Win32MouseWheelEvent(nullptr, WHEEL_DELTA, kWin32Control); });
     Event([this] { Win32MouseWheelEvent(hwnd, -2 * WHEEL_DELTA, 0); });
     Event([this] { Win32MouseWheelEvent(hwnd, 0, 0); });
     Event([this] { Win32MouseMoveEvent(hwnd, 7, 8, 0); });  // after other messages: a new one

@@ -17,6 +17,10 @@ bool IsCubeColour(const Rgb& p) { return GreyDistance(p) > 24 && p.r + p.g + p.b
 }  // namespace
 
 void WineTest::PressFocused(const std::string& key, int ms) {
+    // Wine can replace the X window behind the program's window after it is
+    // shown (a device made on it after F4): the one shown now takes the key.
+    const std::vector<unsigned long> shown = x_.FindWindows("Korvalen");
+    if (!shown.empty()) window_ = shown.back();
     x_.Tool({"xdotool", "windowactivate", "--sync", WindowId(window_)});
     SleepMs(300);
     HoldFor({key}, ms);
