@@ -123,22 +123,59 @@ float D3d8SpotCutoffDegrees(const D3DLIGHT8& light) {
 
 float D3d8SpotExponent(const D3DLIGHT8& light) { return std::min(std::max(light.Falloff, 0.0f), 128.0f); }
 
-void D3d8TriangleEdges(D3DPRIMITIVETYPE type, UINT first, UINT count, std::vector<uint32_t>* indices) {
-    auto triangle = [indices](uint32_t a, uint32_t b, uint32_t c) {
-        const uint32_t edges[6] = {a, b, b, c, c, a};
-        indices->insert(indices->end(), edges, edges + 6);
-    };
+namespace {
+
+// Calls triangle(a, b, c) for each triangle of a draw, in the order and with
+// the vertex order GL draws it (a strip's odd triangles begin with their
+// second vertex, so all face alike).
+template <typename Triangle>
+void ForEachTriangle(D3DPRIMITIVETYPE type, UINT first, UINT count, Triangle triangle) {
     switch (type) {
     case D3DPT_TRIANGLELIST:
         for (UINT v = 0; v + 2 < count; v += 3) triangle(first + v, first + v + 1, first + v + 2);
         break;
     case D3DPT_TRIANGLESTRIP:
-        for (UINT v = 0; v + 2 < count; ++v) triangle(first + v, first + v + 1, first + v + 2);
+        for (UINT v = 0; v + 2 < count; ++v) {
+            if (v % 2)
+                triangle(first + v + 1, first + v, first + v + 2);
+            else
+                triangle(first + v, first + v + 1, first + v + 2);
+        }
         break;
     case D3DPT_TRIANGLEFAN:
         for (UINT v = 1; v + 1 < count; ++v) triangle(first, first + v, first + v + 1);
         break;
     default:
+        break;
+    }
+}
+
+}  // namespace
+
+void D3d8TriangleEdges(D3DPRIMITIVETYPE type, UINT first, UINT count, std::vector<uint32_t>* indices) {
+    ForEachTriangle(type, first, count, [indices](uint32_t a, uint32_t b, uint32_t c) {
+        const uint32_t edges[6] = {a, b, b, c, c, a};
+        indices->insert(indices->end(), edges, edges + 6);
+    });
+}
+
+void D3d8ListIndices(D3DPRIMITIVETYPE type, UINT first, UINT count, std::vector<uint32_t>* indices) {
+    switch (type) {
+    case D3DPT_POINTLIST:
+    case D3DPT_LINELIST:
+        for (UINT v = 0; v < count; ++v) indices->push_back(first + v);
+        break;
+    case D3DPT_LINESTRIP:
+        for (UINT v = 0; v + 1 < count; ++v) {
+            indices->push_back(first + v);
+            indices->push_back(first + v + 1);
+        }
+        break;
+    default:
+        ForEachTriangle(type, first, count, [indices](uint32_t a, uint32_t b, uint32_t c) {
+            const uint32_t triangle[3] = {a, b, c};
+            indices->insert(indices->end(), triangle, triangle + 3);
+        });
         break;
     }
 }

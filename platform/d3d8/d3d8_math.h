@@ -62,6 +62,11 @@ float D3d8SpotExponent(const D3DLIGHT8& light);
 // list, strip or fan of count vertices starting at first; nothing for other
 // types.
 void D3d8TriangleEdges(D3DPRIMITIVETYPE type, UINT first, UINT count, std::vector<uint32_t>* indices);
+// Appends the draw's primitives as a list of the same kind, so that draws of
+// strips and fans can be joined into one: the triangles of a triangle list,
+// strip or fan in the order and winding GL draws them, the lines of a line
+// list or strip, the points of a point list.
+void D3d8ListIndices(D3DPRIMITIVETYPE type, UINT first, UINT count, std::vector<uint32_t>* indices);
 
 // Direct3D clip space (z in [0, w], pixel centres on integers) to GL's: out =
 // projection . adjustment for a viewport of width x height, z remapped onto

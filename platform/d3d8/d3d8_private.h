@@ -296,6 +296,12 @@ void D3d8OutputDisplayMode(D3d8Output* output, D3DDISPLAYMODE* mode);
 // The front buffer over the whole display (GetDisplayMode's size) as rows of
 // B, G, R, A bytes, top-down, pitch bytes apart; alpha is the core's.
 HRESULT D3d8ReadFrontBuffer(D3d8Output* output, BYTE* bits, UINT pitch);
+#ifdef KORVALEN_GLES
+// The page's context can be lost and given back (webgl/output.cpp): true once
+// after it came back, when the output has made its own GL objects again and
+// the device must make its own and its resources' (the old ones are gone).
+bool D3d8OutputRestored(D3d8Output* output);
+#endif
 
 // ---------------------------------------------------------------------------
 // Objects
@@ -325,12 +331,20 @@ private:
 class D3d8Resource {
 public:
     explicit D3d8Resource(D3d8Device* device);
-    virtual ~D3d8Resource() = default;
+    virtual ~D3d8Resource();
     ULONG AddRefResource();
     ULONG ReleaseResource();
     void Bind() { ++bindings; }
     void Unbind();
     D3d8Device* Device() const { return device; }
+#ifdef KORVALEN_GLES
+    // Makes the GL objects again from the system-memory copy, after the page's
+    // context was lost and given back; the old names are gone with it.
+    virtual void RestoreGl() {}
+    // The device's resources, for that restore.
+    D3d8Resource* nextResource;
+    D3d8Resource* previousResource;
+#endif
 
 private:
     D3d8Device* device;
@@ -377,9 +391,20 @@ public:
     HRESULT Unlock() override;
 
     UINT Length() const { return length; }
+    // The shader pipeline's vertex array object for this buffer: the GL name
+    // (0: none yet) and the storage, stride and format it was last set up
+    // for. Deleted with the buffer.
+    struct VertexArray {
+        GLuint name;
+        GLuint buffer;
+        UINT stride;
+        DWORD fvf;
+    };
+    VertexArray& ShaderVertexArray() { return vertexArray; }
 #ifdef KORVALEN_GLES
     GLuint Name() const { return name; }
     void MarkDrawn(uint64_t) {}
+    void RestoreGl() override;
 #else
     GLuint Name() const { return slots[current].name; }
     // Records that draws of the frame read the current slot.
@@ -391,7 +416,9 @@ public:
 private:
     UINT length;
     UINT lockCount;  // Direct3D 8 lets locks nest
+    VertexArray vertexArray;
 #ifdef KORVALEN_GLES
+    bool CreateGlBuffer();
     std::unique_ptr<BYTE[]> memory;
     GLuint name;
     UINT dirtyBegin, dirtyEnd;  // bytes written under the open locks
@@ -430,8 +457,13 @@ public:
     D3DPOOL Pool() const { return pool; }
     // IDirect3DDevice8::UpdateTexture with this texture as the destination.
     HRESULT UpdateFrom(const D3d8Texture& source);
+#ifdef KORVALEN_GLES
+    void RestoreGl() override;
+#endif
 
 private:
+    // The GL texture with every level of the system-memory copy.
+    HRESULT CreateGlTexture();
     // A level's pixels in the layout GL is given.
     const BYTE* UploadData(UINT level);
     void Upload(UINT level);
@@ -477,6 +509,7 @@ private:
 };
 
 struct D3d8Pipeline;
+struct D3d8GlslState;
 
 class D3d8Device final : public IDirect3DDevice8 {
 public:
@@ -519,7 +552,7 @@ public:
     // first, so that whatever a resource does next comes after them; false
     // once the window and its context are gone (GL objects went with it).
     bool MakeCurrent();
-    // Draws wait in a run that one multi-draw issues: a draw joins it when no
+    // Draws wait in a run that goes to GL as one call: a draw joins it when no
     // state changed since the run began. Anything else that reaches GL, or
     // writes storage a waiting draw reads, sends the run first.
     void FlushDraws() {
@@ -530,6 +563,10 @@ public:
     GlFrameFences& Fences() { return fences; }
 #endif
     void StreamStorageMoved(D3d8VertexBuffer* buffer);
+#ifdef KORVALEN_GLES
+    void AddResource(D3d8Resource* resource);
+    void RemoveResource(D3d8Resource* resource);
+#endif
     // Binds a texture on unit 0 for an upload; the stage bindings are restored
     // at the next draw.
     void BindTextureForUpload(GLuint name);
@@ -577,6 +614,16 @@ private:
     // and the sample count the formats offer.
     bool CheckLimits(const D3DPRESENT_PARAMETERS& params, GLsizei* samples);
     bool SetDefaults(const D3DPRESENT_PARAMETERS& params);
+    // The GL side of the defaults: GL's state as the shadow holds it, the
+    // pipeline's objects, the samplers and the white texture.
+    bool SetUpGl();
+    // A frame begins (BeginScene, Clear).
+    void BeginFrame();
+#ifdef KORVALEN_GLES
+    // After the page's context came back: every GL object made again, the
+    // Direct3D state and the resources' contents as they were.
+    void RestoreGl();
+#endif
     D3DMATRIX* TransformSlot(D3DTRANSFORMSTATETYPE state);
     void MarkDirty(DirtyBit bit) { dirty |= DirtyMask(1) << bit; }
     void ApplyDirty();
@@ -613,6 +660,9 @@ private:
     DWORD fvf;
     D3d8VertexLayout layout;
     DirtyMask dirty;
+#ifdef KORVALEN_GLES
+    D3d8Resource* resources;  // every live resource, for RestoreGl
+#endif
 
     // The waiting run of draws: one mode, their first vertices and counts.
     static constexpr GLsizei kMaxPendingDraws = 64;
@@ -620,6 +670,26 @@ private:
     GLsizei pendingDraws;
     GLint pendingFirst[kMaxPendingDraws];
     GLsizei pendingCounts[kMaxPendingDraws];
+    void DropDraws() { pendingDraws = 0; }
+#ifdef KORVALEN_GLES
+    // A run's draws as one list in the element buffer (runIndices), kept
+    // while the same run repeats: the draws' triangles, lines or points, or in
+    // wireframe (WebGL has no polygon mode) every triangle's edges. The
+    // list's GL mode, and its index count in *count.
+    struct IndexedRun {
+        GLenum mode;
+        bool wireframe;
+        GLsizei draws;
+        GLint first[kMaxPendingDraws];
+        GLsizei counts[kMaxPendingDraws];
+        GLsizei indexCount;
+    };
+    GLenum UploadRunIndices(GLsizei* count);
+    GLuint runIndices;
+    GLsizeiptr runIndicesSize;
+    std::vector<uint32_t> indices;
+    IndexedRun indexedRun;
+#endif
 
     // What GL has been given of the state both pipelines apply alike, to
     // skip redundant calls.
@@ -652,24 +722,10 @@ private:
         bool normalArray, colorArray, texCoordArray[kMaxStages];
         bool lightOn[kMaxLights];
     } ffp;
-#else
-    // The wireframe's line list (WebGL has no polygon mode), kept from draw to draw.
-    GLuint lineIndices;
-    GLsizeiptr lineIndicesSize;
-    std::vector<uint32_t> edges;
 #endif
 
-    // The shader pipeline's program: its uniforms carry the Direct3D state.
-    struct GlslProgram {
-        GLuint program, vertexArray;
-        GLint worldView, projection, normalMatrix;
-        GLint lighting, hasDiffuse, flat, ambientTerm, materialDiffuse, materialAmbient, materialSpecular;
-        GLint lightCount, lightPosition, lightDiffuse, lightAmbient, lightSpecular, lightAttenuation;
-        GLint spotDirection, spot;
-        GLint stageColor, stageAlpha, sampler[2];
-        GLint fogMode, fogParameters, fogColor;
-        bool attribArray[5];
-    } glsl;
+    // The shader pipeline's programs and what they were given (glsl_pipeline.cpp).
+    D3d8GlslState* glsl;
 };
 
 // A pipeline: apply functions for the dirty groups, one per group of
@@ -678,10 +734,17 @@ private:
 struct D3d8Pipeline {
     const char* name;  // as KORVALEN_PIPELINE names it
     D3d8Device::ApplyFunction apply[D3d8Device::kDirtyCount];
+    // Called before the dirty groups are applied, where a pipeline chooses
+    // what they apply to (the shader pipeline's program); may be null.
+    D3d8Device::ApplyFunction prepare;
     // The pipeline's GL objects, fixed settings and stage count; false (traced)
     // where they cannot be had, and the device then fails.
     bool (*create)(D3d8Device& device);
     void (*destroy)(D3d8Device& device);
+    // Drops, with no GL call, what the pipeline keeps of objects a lost
+    // context took with it, so that create can run again; null where the
+    // pipeline keeps nothing.
+    void (*forget)(D3d8Device& device);
 };
 #ifndef KORVALEN_GLES
 extern const D3d8Pipeline kFfpPipeline;  // OpenGL's fixed function (ffp_pipeline.cpp)

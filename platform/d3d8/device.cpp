@@ -86,7 +86,8 @@ D3d8Device::D3d8Device(D3d8Direct3D* d3d, HWND hwnd)
       dirty(0),
       pendingMode(GL_POINTS),
       pendingDraws(0),
-      whiteTexture(0) {
+      whiteTexture(0),
+      glsl(nullptr) {
     d3d->AddRef();
     std::memset(renderStates, 0, sizeof renderStates);
     std::memset(stageStates, 0, sizeof stageStates);
@@ -98,12 +99,13 @@ D3d8Device::D3d8Device(D3d8Direct3D* d3d, HWND hwnd)
     std::memset(&layout, 0, sizeof layout);
     std::memset(&gl, 0, sizeof gl);
     std::memset(samplers, 0, sizeof samplers);
-    std::memset(&glsl, 0, sizeof glsl);
 #ifndef KORVALEN_GLES
     std::memset(&ffp, 0, sizeof ffp);
 #else
-    lineIndices = 0;
-    lineIndicesSize = 0;
+    resources = nullptr;
+    runIndices = 0;
+    runIndicesSize = 0;
+    std::memset(&indexedRun, 0, sizeof indexedRun);
 #endif
     world = view = projection = kIdentityMatrix;
     for (D3DMATRIX& m : textureMatrices) m = kIdentityMatrix;
@@ -124,7 +126,7 @@ D3d8Device::~D3d8Device() {
 #ifndef KORVALEN_GLES
         fences.Destroy();
 #else
-        if (lineIndices) glDeleteBuffers(1, &lineIndices);
+        if (runIndices) glDeleteBuffers(1, &runIndices);
 #endif
         if (pipeline) pipeline->destroy(*this);
         if (samplers[0]) glDeleteSamplers((GLsizei)stageUnits, samplers);
@@ -143,7 +145,7 @@ ULONG D3d8Device::Release() {
 bool D3d8Device::MakeCurrent() {
     // The platform returns at once when this context is already current.
     if (!D3d8MakeOutputCurrent(output)) {
-        pendingDraws = 0;  // nothing left to draw them into
+        DropDraws();  // nothing left to draw them into
         return false;
     }
     FlushDraws();
@@ -265,10 +267,12 @@ bool D3d8Device::CheckLimits(const D3DPRESENT_PARAMETERS& p, GLsizei* samples) {
         GLenum formats[2] = {GlColorBufferFormat(p.BackBufferFormat), depthFormat};
         for (GLenum format : formats) {
             if (!format) continue;
-            GLint count = 0, counts[32];
-            glGetInternalformativ(GL_RENDERBUFFER, format, GL_NUM_SAMPLE_COUNTS, 1, &count);
-            count = std::min(std::max(count, 0), 32);
-            glGetInternalformativ(GL_RENDERBUFFER, format, GL_SAMPLES, count, counts);
+            // The counts as one array, the unused entries left zero: WebGL 2
+            // has no GL_NUM_SAMPLE_COUNTS to ask for their number first.
+            GLint counts[32] = {};
+            glGetInternalformativ(GL_RENDERBUFFER, format, GL_SAMPLES, 32, counts);
+            GLint count = 0;
+            while (count < 32 && counts[count] > 0) ++count;
             offered = offered && std::find(counts, counts + count, (GLint)requested) != counts + count;
         }
     }
@@ -281,7 +285,10 @@ bool D3d8Device::CheckLimits(const D3DPRESENT_PARAMETERS& p, GLsizei* samples) {
 
 bool D3d8Device::SetDefaults(const D3DPRESENT_PARAMETERS& p) {
     SetDirect3D8DefaultStates(renderStates, stageStates, p.EnableAutoDepthStencil != FALSE);
+    return SetUpGl();
+}
 
+bool D3d8Device::SetUpGl() {
     // The state both pipelines apply alike, set to what the shadow holds: a
     // context may come from an earlier device (the page's canvas keeps one
     // for its lifetime), so nothing is taken for GL's own defaults.
@@ -306,7 +313,7 @@ bool D3d8Device::SetDefaults(const D3DPRESENT_PARAMETERS& p) {
     glClearColor(0, 0, 0, 0);
 #ifdef KORVALEN_GLES
     glClearDepthf(1.0f);
-    glGenBuffers(1, &lineIndices);
+    glGenBuffers(1, &runIndices);
 #else
     glClearDepth(1.0);
     gl.polygonMode = GL_FILL;
@@ -448,11 +455,51 @@ HRESULT D3d8Device::UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3
     return destination->UpdateFrom(*source);
 }
 
+void D3d8Device::BeginFrame() {
+#ifdef KORVALEN_GLES
+    if (D3d8OutputRestored(output)) RestoreGl();
+#endif
+    D3d8BeginFrame(output);
+}
+
+#ifdef KORVALEN_GLES
+void D3d8Device::AddResource(D3d8Resource* resource) {
+    resource->previousResource = nullptr;
+    resource->nextResource = resources;
+    if (resources) resources->previousResource = resource;
+    resources = resource;
+}
+
+void D3d8Device::RemoveResource(D3d8Resource* resource) {
+    if (resource->previousResource)
+        resource->previousResource->nextResource = resource->nextResource;
+    else
+        resources = resource->nextResource;
+    if (resource->nextResource) resource->nextResource->previousResource = resource->previousResource;
+}
+
+void D3d8Device::RestoreGl() {
+    Trace(kTraceD3d8, "the context came back: the device's GL objects are made again");
+    // What the lost context held is forgotten, not deleted: its names are
+    // no longer GL's. The draws waiting went into nothing.
+    DropDraws();
+    std::memset(samplers, 0, sizeof samplers);
+    whiteTexture = 0;
+    runIndices = 0;
+    runIndicesSize = 0;
+    std::memset(&indexedRun, 0, sizeof indexedRun);
+    if (pipeline->forget) pipeline->forget(*this);
+    if (!SetUpGl()) Trace(kTraceD3d8, "the restored context has no %s pipeline", pipeline->name);
+    for (D3d8Resource* r = resources; r; r = r->nextResource) r->RestoreGl();
+    dirty = kAllDirty;
+}
+#endif
+
 HRESULT D3d8Device::BeginScene() {
     if (inScene) return D3DERR_INVALIDCALL;
     inScene = true;
     FlushDraws();
-    D3d8BeginFrame(output);
+    BeginFrame();
     return D3D_OK;
 }
 
@@ -469,7 +516,7 @@ HRESULT D3d8Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthFormat) return D3DERR_INVALIDCALL;
     if ((flags & D3DCLEAR_STENCIL) && depthFormat != GL_DEPTH24_STENCIL8) return D3DERR_INVALIDCALL;
     FlushDraws();
-    D3d8BeginFrame(output);  // the program clears before BeginScene
+    BeginFrame();  // the program clears before BeginScene
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         if (color != gl.clearColor) {
@@ -713,27 +760,60 @@ HRESULT D3d8Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVert
 }
 
 #ifdef KORVALEN_GLES
-void D3d8Device::IssueDraws() {
-    // WebGL 2 has no multi-draw: the run goes out draw by draw, or, in
-    // wireframe, as one line list of every triangle's edges.
-    if (IsTriangleMode(pendingMode) && gl.fillMode == D3DFILL_WIREFRAME) {
-        D3DPRIMITIVETYPE type = pendingMode == GL_TRIANGLES        ? D3DPT_TRIANGLELIST
-                                : pendingMode == GL_TRIANGLE_STRIP ? D3DPT_TRIANGLESTRIP
-                                                                   : D3DPT_TRIANGLEFAN;
-        edges.clear();  // keeps its storage from run to run
-        for (GLsizei i = 0; i < pendingDraws; ++i)
-            D3d8TriangleEdges(type, (UINT)pendingFirst[i], (UINT)pendingCounts[i], &edges);
-        const GLsizeiptr bytes = (GLsizeiptr)(edges.size() * sizeof edges[0]);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lineIndices);
-        if (bytes > lineIndicesSize) {
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, edges.data(), GL_STREAM_DRAW);
-            lineIndicesSize = bytes;
-        } else {
-            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, bytes, edges.data());
+GLenum D3d8Device::UploadRunIndices(GLsizei* count) {
+    const bool wireframe = IsTriangleMode(pendingMode) && gl.fillMode == D3DFILL_WIREFRAME;
+    // The Direct3D primitive type of the mode the draws went into.
+    const D3DPRIMITIVETYPE type = pendingMode == GL_TRIANGLES        ? D3DPT_TRIANGLELIST
+                                  : pendingMode == GL_TRIANGLE_STRIP ? D3DPT_TRIANGLESTRIP
+                                  : pendingMode == GL_TRIANGLE_FAN   ? D3DPT_TRIANGLEFAN
+                                  : pendingMode == GL_LINES          ? D3DPT_LINELIST
+                                  : pendingMode == GL_LINE_STRIP     ? D3DPT_LINESTRIP
+                                                                     : D3DPT_POINTLIST;
+    const GLenum listMode = wireframe || type == D3DPT_LINELIST || type == D3DPT_LINESTRIP ? GL_LINES
+                            : type == D3DPT_POINTLIST                                      ? GL_POINTS
+                                                                                           : GL_TRIANGLES;
+    IndexedRun& r = indexedRun;
+    const GLsizei draws = pendingDraws;
+    const bool same = r.draws == draws && r.mode == pendingMode && r.wireframe == wireframe &&
+                      std::memcmp(r.first, pendingFirst, sizeof pendingFirst[0] * draws) == 0 &&
+                      std::memcmp(r.counts, pendingCounts, sizeof pendingCounts[0] * draws) == 0;
+    if (!same) {
+        indices.clear();  // keeps its storage from run to run
+        for (GLsizei i = 0; i < draws; ++i) {
+            if (wireframe)
+                D3d8TriangleEdges(type, (UINT)pendingFirst[i], (UINT)pendingCounts[i], &indices);
+            else
+                D3d8ListIndices(type, (UINT)pendingFirst[i], (UINT)pendingCounts[i], &indices);
         }
-        glDrawElements(GL_LINES, (GLsizei)edges.size(), GL_UNSIGNED_INT, nullptr);
+        const GLsizeiptr bytes = (GLsizeiptr)(indices.size() * sizeof indices[0]);
+        if (bytes > runIndicesSize) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, indices.data(), GL_DYNAMIC_DRAW);
+            runIndicesSize = bytes;
+        } else {
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, bytes, indices.data());
+        }
+        r.mode = pendingMode;
+        r.wireframe = wireframe;
+        r.draws = draws;
+        std::memcpy(r.first, pendingFirst, sizeof pendingFirst[0] * draws);
+        std::memcpy(r.counts, pendingCounts, sizeof pendingCounts[0] * draws);
+        r.indexCount = (GLsizei)indices.size();
+    }
+    *count = r.indexCount;
+    return listMode;
+}
+
+void D3d8Device::IssueDraws() {
+    // WebGL 2 has no multi-draw of its own, and software renderers split a
+    // strip at each restart index into draws of their own: several draws go
+    // out as one list.
+    const bool wireframe = IsTriangleMode(pendingMode) && gl.fillMode == D3DFILL_WIREFRAME;
+    if (pendingDraws == 1 && !wireframe) {
+        glDrawArrays(pendingMode, pendingFirst[0], pendingCounts[0]);
     } else {
-        for (GLsizei i = 0; i < pendingDraws; ++i) glDrawArrays(pendingMode, pendingFirst[i], pendingCounts[i]);
+        GLsizei count = 0;
+        const GLenum listMode = UploadRunIndices(&count);
+        glDrawElements(listMode, count, GL_UNSIGNED_INT, nullptr);
     }
     pendingDraws = 0;
     GL_CHECK("DrawPrimitive");

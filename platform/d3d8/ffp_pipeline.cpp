@@ -313,7 +313,7 @@ static_assert(D3d8Device::kDirtyLights < D3d8Device::kDirtyModelview,
 
 #define KORVALEN_FFP_APPLY(group, renderStates, stageStates) FfpApply::group,
 const D3d8Pipeline kFfpPipeline = {
-    "ffp", {KORVALEN_D3D8_STATE_GROUPS(KORVALEN_FFP_APPLY)}, FfpApply::Create, FfpApply::Destroy};
+    "ffp", {KORVALEN_D3D8_STATE_GROUPS(KORVALEN_FFP_APPLY)}, nullptr, FfpApply::Create, FfpApply::Destroy, nullptr};
 #undef KORVALEN_FFP_APPLY
 
 #endif

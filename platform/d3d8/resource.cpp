@@ -3,7 +3,18 @@
 // GL here; each resource frees its own GL objects.
 #include "platform/d3d8/d3d8_private.h"
 
-D3d8Resource::D3d8Resource(D3d8Device* owner) : device(owner), refs(1), bindings(0) { device->AddRef(); }
+D3d8Resource::D3d8Resource(D3d8Device* owner) : device(owner), refs(1), bindings(0) {
+    device->AddRef();
+#ifdef KORVALEN_GLES
+    device->AddResource(this);
+#endif
+}
+
+D3d8Resource::~D3d8Resource() {
+#ifdef KORVALEN_GLES
+    device->RemoveResource(this);
+#endif
+}
 
 ULONG D3d8Resource::AddRefResource() {
     if (refs++ == 0) device->AddRef();

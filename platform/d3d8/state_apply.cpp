@@ -93,6 +93,7 @@ void D3d8Device::ActiveUnit(GLuint unit) {
 }
 
 void D3d8Device::ApplyDirty() {
+    if (pipeline->prepare) pipeline->prepare(*this);
     // Lowest bit first; an apply function may mark a later group dirty.
     while (dirty) {
         int bit = __builtin_ctz(dirty);
@@ -148,7 +149,10 @@ void SharedApply::Fill(D3d8Device& d) {
 }
 
 void SharedApply::Blend(D3d8Device& d) {
-    d.SetCap(GL_BLEND, &d.gl.blend, d.renderStates[D3DRS_ALPHABLENDENABLE] != FALSE);
+    const bool on = d.renderStates[D3DRS_ALPHABLENDENABLE] != FALSE;
+    d.SetCap(GL_BLEND, &d.gl.blend, on);
+    // The factors count only while GL blends: they are sent when it does.
+    if (!on) return;
     GLenum src = GlBlendFactor(d.renderStates[D3DRS_SRCBLEND]);
     GLenum dst = GlBlendFactor(d.renderStates[D3DRS_DESTBLEND]);
     if (src != d.gl.blendSrc || dst != d.gl.blendDst) {

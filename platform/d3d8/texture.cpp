@@ -33,12 +33,23 @@ HRESULT D3d8Texture::Init() {
     if (!pixel.internalFormat || FAILED(D3d8CheckTexture(width, height, usage, pool, (UINT)Device()->MaxTextureSize())))
         return D3DERR_INVALIDCALL;
     const size_t bytes = D3d8LayoutTextureLevels(width, height, requestedLevels, pixel.bytesPerPixel, &levels);
-    const UINT count = (UINT)levels.size();
     memory.reset(new (std::nothrow) BYTE[bytes]());
     if (!memory) return E_OUTOFMEMORY;
     if (pool == D3DPOOL_SYSTEMMEM) return D3D_OK;  // never drawn from, so no GL texture
+    return CreateGlTexture();
+}
 
+#ifdef KORVALEN_GLES
+void D3d8Texture::RestoreGl() {
+    if (pool == D3DPOOL_SYSTEMMEM) return;
+    name = 0;
+    CreateGlTexture();
+}
+#endif
+
+HRESULT D3d8Texture::CreateGlTexture() {
     D3d8Device* device = Device();
+    const UINT count = (UINT)levels.size();
     GlClearErrors();
     glGenTextures(1, &name);
     device->BindTextureForUpload(name);

@@ -13,25 +13,43 @@
 #ifdef KORVALEN_GLES
 
 D3d8VertexBuffer::D3d8VertexBuffer(D3d8Device* device, UINT length)
-    : D3d8Resource(device), length(length), lockCount(0), name(0), dirtyBegin(0), dirtyEnd(0) {}
+    : D3d8Resource(device),
+      length(length),
+      lockCount(0),
+      vertexArray{0, 0, 0, 0},
+      name(0),
+      dirtyBegin(0),
+      dirtyEnd(0) {}
 
 D3d8VertexBuffer::~D3d8VertexBuffer() {
-    if (name && Device()->MakeCurrent()) glDeleteBuffers(1, &name);
+    if (!Device()->MakeCurrent()) return;
+    if (vertexArray.name) glDeleteVertexArrays(1, &vertexArray.name);
+    if (name) glDeleteBuffers(1, &name);
 }
 
 HRESULT D3d8VertexBuffer::Init() {
     // Fresh storage, like Direct3D's, starts with undefined contents: zero.
     memory.reset(new (std::nothrow) BYTE[length]());
     if (!memory) return E_OUTOFMEMORY;
+    return CreateGlBuffer() ? D3D_OK : D3DERR_OUTOFVIDEOMEMORY;
+}
+
+bool D3d8VertexBuffer::CreateGlBuffer() {
     GlClearErrors();
     glGenBuffers(1, &name);
     glBindBuffer(GL_ARRAY_BUFFER, name);
     glBufferData(GL_ARRAY_BUFFER, length, memory.get(), GL_DYNAMIC_DRAW);
     if (glGetError() != GL_NO_ERROR) {
         Trace(kTraceD3d8, "vertex buffer of %u bytes: no storage", length);
-        return D3DERR_OUTOFVIDEOMEMORY;
+        return false;
     }
-    return D3D_OK;
+    return true;
+}
+
+void D3d8VertexBuffer::RestoreGl() {
+    name = 0;
+    vertexArray.name = 0;
+    CreateGlBuffer();
 }
 
 HRESULT D3d8VertexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data, DWORD flags) {
@@ -66,12 +84,13 @@ HRESULT D3d8VertexBuffer::Unlock() {
 #else
 
 D3d8VertexBuffer::D3d8VertexBuffer(D3d8Device* device, UINT length)
-    : D3d8Resource(device), length(length), lockCount(0), slotCount(0), current(0) {
+    : D3d8Resource(device), length(length), lockCount(0), vertexArray{0, 0, 0, 0}, slotCount(0), current(0) {
     std::memset(slots, 0, sizeof slots);
 }
 
 D3d8VertexBuffer::~D3d8VertexBuffer() {
     if (!Device()->MakeCurrent()) return;
+    if (vertexArray.name) glDeleteVertexArrays(1, &vertexArray.name);
     for (size_t i = 0; i < slotCount; ++i) {
         // Deleting a mapped buffer unmaps it; GL keeps the storage until
         // draws still reading it are done.

@@ -148,7 +148,8 @@ NameClaim ClaimFreeName(const char* tempPath, const char* path) {
 #if defined(__EMSCRIPTEN__)
     // The page's in-memory file system serves one program: nothing else takes
     // the name between the look and the move. The page offers the file for
-    // download when it is renamed to its name (pre.js).
+    // download when it is renamed to its name and then empties it (pre.js):
+    // the empty file keeps the name taken for the rest of the visit.
     if (PathExists(path)) return kNameTaken;
     return rename(tempPath, path) == 0 ? kNameClaimed : kNameClaimFailed;
 #else

@@ -183,6 +183,10 @@ void Win32RestoredEvent(HWND window);
 void Win32FocusEvent(HWND window, bool gained);
 // A request to end from outside (a signal): as the main window's close box.
 void Win32EndRequestEvent();
+// The system took the window's display away for good (the page's graphics
+// never came back): the program is asked to build its display again as with
+// F4, which it knows, and then tells the user it cannot.
+void Win32DisplayLostEvent(HWND window);
 
 // ---------------------------------------------------------------------------
 // What the core tells a driver.

@@ -1,7 +1,8 @@
 // What drivers report, turned into the messages Windows posts for it: keys
 // with their lParam and system-key rules and the character TranslateMessage
 // will give, mouse buttons and motion (coalesced) and the wheel, the close
-// box, size, minimise and focus changes, and the request to end.
+// box, size, minimise and focus changes, the request to end, and a display
+// lost for good.
 #include <algorithm>
 
 #include "platform/win32/win32_private.h"
@@ -179,4 +180,12 @@ void Win32EndRequestEvent() {
         Win32Post(main, WM_CLOSE, 0, 0, false);
     else
         PostQuitMessage(0);
+}
+
+void Win32DisplayLostEvent(HWND window) {
+    if (!Win32FindWindow(window)) return;
+    // A key the program already rebuilds its display with; the press and the
+    // release, as a tap of it.
+    Win32KeyEvent(window, VK_F4, true, 0, 0);
+    Win32KeyEvent(window, VK_F4, false, 0, 0);
 }

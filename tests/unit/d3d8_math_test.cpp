@@ -99,7 +99,8 @@ TEST(D3d8Math, ProjectionAdjustmentShiftsHalfAPixelAndRemapsDepth) {
 TEST(D3d8Math, TriangleEdgesDrawEveryTriangleOfListsStripsAndFans) {
     std::vector<uint32_t> edges;
     D3d8TriangleEdges(D3DPT_TRIANGLESTRIP, 8, 4, &edges);
-    EXPECT_EQ((std::vector<uint32_t>{8, 9, 9, 10, 10, 8, 9, 10, 10, 11, 11, 9}), edges);
+    // A strip's odd triangles begin with their second vertex, as GL draws them.
+    EXPECT_EQ((std::vector<uint32_t>{8, 9, 9, 10, 10, 8, 10, 9, 9, 11, 11, 10}), edges);
     edges.clear();
     D3d8TriangleEdges(D3DPT_TRIANGLEFAN, 0, 4, &edges);
     EXPECT_EQ((std::vector<uint32_t>{0, 1, 1, 2, 2, 0, 0, 2, 2, 3, 3, 0}), edges);
@@ -109,6 +110,32 @@ TEST(D3d8Math, TriangleEdgesDrawEveryTriangleOfListsStripsAndFans) {
     edges.clear();
     D3d8TriangleEdges(D3DPT_LINELIST, 0, 4, &edges);
     EXPECT_TRUE(edges.empty());
+}
+
+// Runs of strips and fans are joined into one list: every primitive kept, in
+// GL's order and facing (a strip's odd triangles begin with their second
+// vertex, so all face alike), a trailing part primitive dropped.
+TEST(D3d8Math, ListIndicesKeepEveryPrimitiveAndItsFacing) {
+    struct Case {
+        D3DPRIMITIVETYPE type;
+        UINT first, count;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {D3DPT_TRIANGLESTRIP, 4, 5, {4, 5, 6, 6, 5, 7, 6, 7, 8}},
+        {D3DPT_TRIANGLEFAN, 0, 5, {0, 1, 2, 0, 2, 3, 0, 3, 4}},
+        {D3DPT_TRIANGLELIST, 2, 7, {2, 3, 4, 5, 6, 7}},
+        {D3DPT_LINESTRIP, 1, 3, {1, 2, 2, 3}},
+        {D3DPT_LINELIST, 0, 4, {0, 1, 2, 3}},
+        {D3DPT_POINTLIST, 6, 2, {6, 7}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> indices = {99};  // appended to, not replaced
+        D3d8ListIndices(c.type, c.first, c.count, &indices);
+        std::vector<uint32_t> expected = {99};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(expected, indices) << "primitive type " << c.type;
+    }
 }
 
 TEST(D3d8Math, NormalsGoThroughTheInverseTranspose) {

@@ -59,6 +59,25 @@ async function launch(renderer = kSwiftShader) {
   return browser;
 }
 
+// build-web/, or where KORVALEN_WEB_ROOT says.
+const webRoot = process.env.KORVALEN_WEB_ROOT || path.join(__dirname, '..', '..', 'build-web');
+
+// The page served and one browser for a test file: {server, browser}, filled
+// in before its tests and closed after them.
+function usePage() {
+  const {after, before} = require('node:test');
+  const ctx = {server: null, browser: null};
+  before(async () => {
+    ctx.server = await serve(webRoot);
+    ctx.browser = await launch();
+  });
+  after(async () => {
+    if (ctx.browser) await ctx.browser.close();
+    if (ctx.server) ctx.server.close();
+  });
+  return ctx;
+}
+
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 
 // Waits until fn() (evaluated in the page) is truthy; returns its value.
@@ -234,5 +253,5 @@ function readBmp(bytes) {
   return {width, height, rgba};
 }
 
-module.exports = {serve, launch, sleep, waitFor, dialog, waitForDialog, answer, frames, frameCount, readCanvas,
+module.exports = {webRoot, serve, launch, usePage, sleep, waitFor, dialog, waitForDialog, answer, frames, frameCount, readCanvas,
                   start, startFlying, holding, tap, pixel, nonGreyShare, matchingShare, changedIn, readPpm, readBmp};

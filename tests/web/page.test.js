@@ -2,8 +2,9 @@
 // picture (cubes, fog, texture, text) read back from the canvas, the controls
 // of the README, the camera from keys and a pointer-locked mouse, F12's BMP
 // downloads, message 6 for missing or damaged data, and the frame against the
-// Linux build's. KORVALEN_WEB_ROOT names build-web/, KORVALEN_REFERENCE_FRAME
-// the Linux frame (tests/web/reference_frame.cpp).
+// Linux build's for each fog equation. KORVALEN_WEB_ROOT names build-web/,
+// KORVALEN_REFERENCE_FRAMES a directory of the Linux frames
+// (tests/web/reference_frame.cpp).
 'use strict';
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -12,18 +13,8 @@ const path = require('node:path');
 const {after, before, describe, test} = require('node:test');
 const h = require('./harness');
 
-const root = process.env.KORVALEN_WEB_ROOT || path.join(__dirname, '..', '..', 'build-web');
-let server, browser;
-
-before(async () => {
-  server = await h.serve(root);
-  browser = await h.launch();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+// The page served and one browser for this file's tests.
+const ctx = h.usePage();
 
 // Text cells of the 800 x 600 text screen: row r spans rows 16r..16r+16, column c starts at x 11c.
 const cells = (column, row, columns, rows = 1) =>
@@ -36,7 +27,7 @@ describe('start-up', () => {
   ];
   for (const q of questions) {
     test(`the question is asked in the page${q.query ? ' in Slovak' : ''} and No gives a window`, async () => {
-      const page = await h.start(browser, server, q.query);
+      const page = await h.start(ctx.browser, ctx.server, q.query);
       try {
         const box = await h.waitForDialog(page);
         assert.deepEqual(box, {caption: q.caption, text: q.text, buttons: ['Yes', 'No']});
@@ -56,13 +47,13 @@ describe('start-up', () => {
   // The question's mnemonics: Y gives full screen (the key press lets the browser grant it), N a window.
   for (const [key, fullscreen] of [['KeyY', true], ['KeyN', false]]) {
     test(`${key.slice(3)} on the keyboard answers the question`, async () => {
-      const page = await h.start(browser, server, '?clock=frozen');
+      const page = await h.start(ctx.browser, ctx.server, '?clock=frozen');
       try {
         await h.waitForDialog(page);
         await page.keyboard.press(key);
         await h.frames(page, 3);
         assert.equal(await h.dialog(page), null);
-        assert.equal(await page.evaluate(() => document.fullscreenElement === canvas), fullscreen);
+        assert.equal(await page.evaluate(() => document.fullscreenElement === document.getElementById('screen')), fullscreen);
         assert.ok(h.nonGreyShare(await h.readCanvas(page)) > 0.3, 'no cubes drawn');
       } finally {
         await page.close();
@@ -71,7 +62,7 @@ describe('start-up', () => {
   }
 
   test('a width and height in the query override data/init.txt', async () => {
-    const page = await h.startFlying(browser, server, '?clock=frozen&width=640&height=400');
+    const page = await h.startFlying(ctx.browser, ctx.server, '?clock=frozen&width=640&height=400');
     try {
       const frame = await h.readCanvas(page);
       assert.deepEqual([frame.width, frame.height], [640, 400]);
@@ -83,7 +74,7 @@ describe('start-up', () => {
 
   // WinMain returns the wParam of the last message taken: Escape's key code.
   test('Escape ends the program with exit code 27', async () => {
-    const page = await h.startFlying(browser, server);
+    const page = await h.startFlying(ctx.browser, ctx.server);
     try {
       await page.keyboard.down('Escape');
       await h.waitFor(page, () => /ended \(27\)/.test(document.getElementById('status').textContent),
@@ -97,7 +88,7 @@ describe('start-up', () => {
 describe('picture', () => {
   let page, normal;
   before(async () => {
-    page = await h.startFlying(browser, server);
+    page = await h.startFlying(ctx.browser, ctx.server);
     normal = await h.readCanvas(page);
   });
   after(async () => page && page.close());
@@ -157,14 +148,14 @@ describe('picture', () => {
 
 describe('full screen', () => {
   test('F4 rebuilds the display full screen through the Fullscreen API and back', async () => {
-    const page = await h.startFlying(browser, server);
+    const page = await h.startFlying(ctx.browser, ctx.server);
     try {
       const windowed = await h.readCanvas(page);
       const states = [];
       for (let i = 0; i < 2; ++i) {
         await h.tap(page, 'F4');
         await h.frames(page, 3);
-        states.push(await page.evaluate(() => [document.fullscreenElement === canvas, canvas.width, canvas.height]));
+        states.push(await page.evaluate(() => [document.fullscreenElement === document.getElementById('screen'), canvas.width, canvas.height]));
         // The rebuilt display draws the block again from the start pose (a new Scene's
         // first frame turns the cubes by its initial 5 ms, so not to the pixel).
         const share = h.nonGreyShare(await h.readCanvas(page));
@@ -191,7 +182,7 @@ describe('camera', () => {
   ];
   for (const m of moves) {
     test(m.what, async () => {
-      const page = await h.startFlying(browser, server, '');
+      const page = await h.startFlying(ctx.browser, ctx.server, '');
       try {
         const before = h.nonGreyShare(await h.readCanvas(page));
         if (m.key) {
@@ -217,7 +208,7 @@ describe('camera', () => {
   }
 
   test('Shift slows the flight: the same time backward leaves the block in view', async () => {
-    const page = await h.startFlying(browser, server, '');
+    const page = await h.startFlying(ctx.browser, ctx.server, '');
     try {
       const before = h.nonGreyShare(await h.readCanvas(page));
       await page.keyboard.down('Shift');
@@ -234,7 +225,7 @@ describe('camera', () => {
   });
 
   test('a pointer-locked mouse turns the camera by its motion', async () => {
-    const page = await h.startFlying(browser, server);
+    const page = await h.startFlying(ctx.browser, ctx.server);
     try {
       const before = await h.readCanvas(page);
       // The cursor is hidden while flying: a click on the canvas takes Pointer Lock.
@@ -257,7 +248,7 @@ describe('files', () => {
   // directory, removed afterwards; waitForFirst waits for screen000.bmp there.
   async function withDownloads(act) {
     const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'korvalen-downloads-'));
-    const page = await h.startFlying(browser, server);
+    const page = await h.startFlying(ctx.browser, ctx.server);
     try {
       const session = await page.createCDPSession();
       await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
@@ -305,7 +296,7 @@ describe('files', () => {
   ];
   for (const b of broken) {
     test(`${b.what} shows message 6`, async () => {
-      const page = await h.start(browser, server, b.query, (c) => {
+      const page = await h.start(ctx.browser, ctx.server, b.query, (c) => {
         window.korvalenBeforeStart = (FS) => {
           if (c.remove) FS.unlink(c.file);
           else if (c.truncate) FS.writeFile(c.file, FS.readFile(c.file).subarray(0, c.truncate));
@@ -330,17 +321,43 @@ describe('files', () => {
 });
 
 describe('against the Linux build', () => {
-  test('the frame with the spin held matches the Linux frame in 99 % of pixels within 3 levels', async (t) => {
-    const reference = process.env.KORVALEN_REFERENCE_FRAME;
-    assert.ok(reference && fs.existsSync(reference), 'KORVALEN_REFERENCE_FRAME names no file');
-    const linux = h.readPpm(reference);
-    const page = await h.startFlying(browser, server);
+  // The Linux frames with the spin held, one per fog equation (fog-1.ppm ...).
+  const references = process.env.KORVALEN_REFERENCE_FRAMES;
+  const linux = equation => {
+    const file = path.join(references || '', `fog-${equation}.ppm`);
+    assert.ok(references && fs.existsSync(file), `KORVALEN_REFERENCE_FRAMES holds no ${file}`);
+    return h.readPpm(file);
+  };
+  // The pixels where the Linux frame of this equation differs from those of
+  // the other two by more than 3 levels: where only a right formula matches.
+  function telling(frames, equation) {
+    const own = frames[equation], others = [1, 2, 3].filter(e => e !== equation).map(e => frames[e]);
+    const indices = [];
+    for (let i = 0; i < own.rgba.length; i += 4)
+      if (others.every(o => [0, 1, 2].some(c => Math.abs(own.rgba[i + c] - o.rgba[i + c]) > 3))) indices.push(i);
+    return indices;
+  }
+
+  test('each fog equation matches the Linux frame, also where the equations differ', async (t) => {
+    const frames = {1: linux(1), 2: linux(2), 3: linux(3)};
+    const page = await h.startFlying(ctx.browser, ctx.server);
     try {
-      const web = await h.readCanvas(page);
-      assert.deepEqual([web.width, web.height], [linux.width, linux.height]);
-      const share = h.matchingShare(web, linux, 3);
-      t.diagnostic(`${(100 * share).toFixed(3)} % of pixels within 3 levels`);
-      assert.ok(share >= 0.99, `only ${(100 * share).toFixed(3)} % of pixels within 3 levels`);
+      for (const equation of [1, 2, 3]) {
+        await h.holding(page, [`Digit${equation}`]);
+        const web = await h.readCanvas(page);
+        const reference = frames[equation];
+        assert.deepEqual([web.width, web.height], [reference.width, reference.height]);
+        const share = h.matchingShare(web, reference, 3);
+        const indices = telling(frames, equation);
+        const close = indices.filter(i => [0, 1, 2].every(c => Math.abs(web.rgba[i + c] - reference.rgba[i + c]) <= 3));
+        const tellingShare = close.length / indices.length;
+        t.diagnostic(`fog ${equation}: ${(100 * share).toFixed(3)} % of pixels within 3 levels, ` +
+                     `${(100 * tellingShare).toFixed(3)} % of the ${indices.length} that tell the equations apart`);
+        assert.ok(indices.length > 1000, `only ${indices.length} pixels tell fog ${equation} from the others`);
+        assert.ok(share >= 0.99, `fog ${equation}: only ${(100 * share).toFixed(3)} % of pixels within 3 levels`);
+        assert.ok(tellingShare >= 0.98,
+                  `fog ${equation}: only ${(100 * tellingShare).toFixed(3)} % of the telling pixels within 3 levels`);
+      }
     } finally {
       await page.close();
     }

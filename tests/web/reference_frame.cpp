@@ -2,10 +2,13 @@
 // built by CreateDisplay (800 x 600 window, the shipped settings' 32 bits) on
 // SDL's offscreen driver, a few frames of the Scene with the clocks frozen as
 // the page's ?clock=frozen freezes them, and the client area of the front
-// buffer written as a binary PPM. Usage: web_reference_frame DATA_PARENT OUT.ppm
+// buffer written as a binary PPM, with the fog equation keys 1, 2 and 3
+// choose (1 where none is given). Usage: web_reference_frame DATA_PARENT
+// OUT.ppm [1|2|3]
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "app/app.h"
@@ -33,10 +36,14 @@ const int kFrames = 5;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || chdir(argv[1]) != 0) {
-        std::fprintf(stderr, "usage: %s DIRECTORY_WITH_DATA OUT.ppm\n", argv[0]);
+    const char* equation = argc == 4 ? argv[3] : "1";
+    const int fogModes[] = {kFogModeExp, kFogModeExp2, kFogModeLinear};
+    if (argc < 3 || argc > 4 || std::strlen(equation) != 1 || equation[0] < '1' || equation[0] > '3' ||
+        chdir(argv[1]) != 0) {
+        std::fprintf(stderr, "usage: %s DIRECTORY_WITH_DATA OUT.ppm [1|2|3]\n", argv[0]);
         return 2;
     }
+    g_fogMode = fogModes[equation[0] - '1'];
     g_hinstance = GetModuleHandleA(nullptr);
     g_config = AppConfig{kWidth, kHeight, 32, false, 0, 0};
     g_english = 1;

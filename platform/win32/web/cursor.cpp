@@ -3,9 +3,20 @@
 // deltas move it on from there (events.cpp), which turns the camera by 0.1
 // degree per pixel as re-centring does on Windows. While the cursor is hidden
 // the canvas takes Pointer Lock, so the motion never ends at the edge of the screen.
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include "platform/win32/web/web_private.h"
+
+// A refusal (no user gesture, a lock just given up) leaves the pointer as it is.
+// clang-format off
+EM_JS(void, RequestCanvasPointerLock, (), {
+    var request = Module['canvas'].requestPointerLock();
+    if (request && request.catch) request.catch(function(error) { err('pointer lock refused: ' + error.message); });
+});
+// clang-format on
+
+void WebRequestPointerLock() { RequestCanvasPointerLock(); }
 
 bool WebPointerLocked() {
     EmscriptenPointerlockChangeEvent state;

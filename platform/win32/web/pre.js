@@ -1,7 +1,8 @@
 // The page's side of the browser platform, run before the program: settings
 // from the URL query written into the in-memory data/init.txt, the
 // parameters that are not settings (clock, trace), and each new screenshot
-// offered as a download once the program has moved it to its name.
+// offered as a download once the program has moved it to its name, then
+// emptied.
 (function() {
   var query = new URLSearchParams(window.location.search);
   // ?clock=frozen stops the program's clocks (the tests hold frames still with it).
@@ -24,16 +25,21 @@
     return lines;
   }
 
+  // A finished screenshot goes to the browser as a download and leaves the
+  // page's memory: its name stays behind as an empty file, so the program's
+  // search for the first free name passes over it for the rest of the visit.
   function offerDownload(path) {
-    var name = path.split('/').pop();
-    var blob = new Blob([FS.readFile(path)], {type: 'image/bmp'});
+    var url = URL.createObjectURL(new Blob([FS.readFile(path)], {type: 'image/bmp'}));
+    FS.truncate(path, 0);
     var link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = name;
+    link.href = url;
+    link.download = path.split('/').pop();
     document.body.appendChild(link);
     link.click();
     link.remove();
-    setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+    // A browser may fetch the address a moment after the click: the picture
+    // is let go a few seconds later, not kept for the visit.
+    setTimeout(function() { URL.revokeObjectURL(url); }, 10000);
   }
 
   var previous = Module['onRuntimeInitialized'];

@@ -34,6 +34,7 @@ void WebShowCursor(bool shown);
 bool WebGetCursorPos(POINT* point);
 bool WebSetCursorPos(int x, int y);
 bool WebPointerLocked();
+void WebRequestPointerLock();
 
 // The message box (message_box.cpp).
 int WebMessageBox(HWND owner, const Win32Box& box);

@@ -1,6 +1,8 @@
 // The page's canvas as the browser driver's one native window: its drawing
 // size, its visibility, the page's title as the caption, the keyboard focus,
-// and the Fullscreen API for the WebGL device.
+// and for the WebGL device full screen (the Fullscreen API on the page's
+// screen element, which holds the canvas and what is shown over it), with the
+// screen kept awake there (the Screen Wake Lock API where offered).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -23,6 +25,41 @@ void ApplyCanvasSize() {
     emscripten_set_canvas_element_size(kWebCanvas, g_canvas.width, g_canvas.height);
     emscripten_set_element_css_size(kWebCanvas, g_canvas.width, g_canvas.height);
 }
+
+// The screen element full screen, scaled by the page's style with its aspect
+// kept; a refusal (no user gesture, a headless browser) leaves it in the page.
+// While it is full screen and the tab is seen, a wake lock keeps the screen on.
+// clang-format off
+EM_JS(void, RequestScreenFullscreen, (int on), {
+    var screen = document.getElementById('screen') || Module['canvas'];
+    if (!Module['korvalenWakeLock']) {
+        var keeper = Module['korvalenWakeLock'] = {lock: null, asking: false};
+        var keep = function() {
+            var wanted = document.fullscreenElement === screen && document.visibilityState === 'visible';
+            if (wanted && !keeper.lock && !keeper.asking && navigator.wakeLock) {
+                keeper.asking = true;
+                navigator.wakeLock.request('screen').then(function(lock) {
+                    keeper.asking = false;
+                    keeper.lock = lock;
+                    lock.addEventListener('release', function() { if (keeper.lock === lock) keeper.lock = null; });
+                    keep();
+                }, function() { keeper.asking = false; });
+            } else if (!wanted && keeper.lock) {
+                var lock = keeper.lock;
+                keeper.lock = null;
+                lock.release().catch(function() {});
+            }
+        };
+        document.addEventListener('fullscreenchange', keep);
+        document.addEventListener('visibilitychange', keep);
+    }
+    if (on && document.fullscreenElement !== screen && screen.requestFullscreen) {
+        screen.requestFullscreen().catch(function(error) { err('full screen refused: ' + error.message); });
+    } else if (!on && document.fullscreenElement) {
+        document.exitFullscreen().catch(function() {});
+    }
+});
+// clang-format on
 
 void SetCanvasVisible(bool visible) {
     // clang-format off
@@ -85,16 +122,6 @@ bool WebClientSize(HWND hwnd, int* width, int* height) {
 }
 
 void WebSetFullscreen(bool on) {
-    if (on) {
-        EmscriptenFullscreenStrategy strategy = {};
-        strategy.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_ASPECT;
-        strategy.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;
-        strategy.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_DEFAULT;
-        const EMSCRIPTEN_RESULT result = emscripten_request_fullscreen_strategy(kWebCanvas, EM_TRUE, &strategy);
-        Trace(kTraceWeb, "full screen requested: result %d", (int)result);
-    } else {
-        EmscriptenFullscreenChangeEvent state;
-        if (emscripten_get_fullscreen_status(&state) == EMSCRIPTEN_RESULT_SUCCESS && state.isFullscreen)
-            emscripten_exit_fullscreen();
-    }
+    Trace(kTraceWeb, "full screen %s", on ? "requested" : "left");
+    RequestScreenFullscreen(on ? 1 : 0);
 }
