@@ -17,13 +17,19 @@ bool IsCubeColour(const Rgb& p) { return GreyDistance(p) > 24 && p.r + p.g + p.b
 }  // namespace
 
 void WineTest::PressFocused(const std::string& key, int ms) {
-    // Wine can replace the X window behind the program's window after it is
-    // shown (a device made on it after F4): the one shown now takes the key.
+    // F4 gives the program a new window: the one shown now takes the key.
     const std::vector<unsigned long> shown = x_.FindWindows("Korvalen");
     if (!shown.empty()) window_ = shown.back();
     x_.Tool({"xdotool", "windowactivate", "--sync", WindowId(window_)});
     SleepMs(300);
-    HoldFor({key}, ms);
+    // Down and up on the keyboard itself (XTEST). Sent to a window that has
+    // lost the focus (xdotool's --window does so), the release would be an
+    // XSendEvent, which Wine ignores and which leaves the keyboard's key down:
+    // the server's autorepeat then presses it again and again (F4 switching
+    // for as long as the program runs).
+    x_.Tool({"xdotool", "keydown", key});
+    SleepMs(ms);
+    x_.Tool({"xdotool", "keyup", key});
 }
 
 void WineTest::ExpectMessageThenExitZero(const std::string& caption, const std::string& text) {

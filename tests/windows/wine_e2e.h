@@ -12,9 +12,9 @@ namespace e2e {
 
 class WineTest : public KorvalenTest {
 protected:
-    // A key to the main window (the one shown now) with the keyboard focus on it
-    // (Wine ignores keys sent to a window), held long enough for a window that
-    // has just been rebuilt.
+    // A key to the main window (the one shown now) with the keyboard focus on
+    // it, typed on the keyboard (Wine ignores keys sent to a window), held long
+    // enough for a window that has just been rebuilt.
     // The activation's own messages are let through first: taken after the key's
     // in the same turn, one of them would be the last message, and its wParam
     // the exit code after Escape.
