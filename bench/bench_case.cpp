@@ -199,6 +199,15 @@ int RunCase(const CaseOptions& o) {
         programWindow = SDL_GL_GetCurrentWindow();
         programContext = SDL_GL_GetCurrentContext();
         SDL_GetWindowPosition(programWindow, &px, &py);
+        // A window is held to its desktop: one smaller than asked would draw
+        // less than the baseline's, and the row would compare unequal work.
+        int shownWidth = 0, shownHeight = 0;
+        SDL_GetWindowSize(programWindow, &shownWidth, &shownHeight);
+        if (shownWidth != o.width || shownHeight != o.height) {
+            std::fprintf(stderr, "korvalen_bench: the program's window is %dx%d, held to the desktop, not %dx%d\n",
+                         shownWidth, shownHeight, o.width, o.height);
+            return 1;
+        }
     } else if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "korvalen_bench: %s\n", SDL_GetError());
         return 1;

@@ -1,9 +1,9 @@
 // korvalen_bench: the program's frame path against a raw-OpenGL baseline of
 // the same picture, as a user sees them: in a real X window and in full
 // screen, at 800 x 600 and 1920 x 1080, at 16 and 32 bits, and on SDL's
-// offscreen driver as a second table. Each case runs in processes of its own
-// (a process's llvmpipe state is its own), several per case, and the table
-// gives their medians and the spread.
+// offscreen driver (800 x 600 only: its display is 1024 x 768) as a second
+// table. Each case runs in processes of its own (a process's llvmpipe state is
+// its own), several per case, and the table gives their medians and the spread.
 //
 //   korvalen_bench [--frames N] [--block N] [--runs N] [--data DIR] [--pipeline ffp|glsl|both]
 //                  [--display :N | --xvfb-from N] [--only window|fullscreen|offscreen]
@@ -270,6 +270,9 @@ bool RunTable(const Options& o, const char* mode) {
     bool ok = true;
     std::unique_ptr<XDisplay> windowServer;
     for (const auto& size : kSizes) {
+        // SDL's offscreen driver has one display of 1024 x 768, and a window
+        // is held to its desktop: a larger row would not be the size asked.
+        if (offscreen && size[0] > 1024) continue;
         for (int bits : kBits) {
             std::vector<std::string> env;
             std::unique_ptr<XDisplay> server;
