@@ -5,6 +5,15 @@
 # SDL, and data/ packed beside the module. Builds korvalen.js, .wasm, .data and
 # index.html.
 include_directories(${CMAKE_SOURCE_DIR})
+# The download as small as it goes: code optimised for size (the page waits
+# on the GPU, not on its own code) and the JavaScript through the Closure
+# Compiler, which scripts/build-web.sh installs and names to emcc. Code the
+# page's scripts reach from outside the module names properties in quotes.
+option(KORVALEN_WEB_SMALL "Optimise the page for size, with the Closure Compiler" OFF)
+if(KORVALEN_WEB_SMALL)
+  add_compile_options(-Oz)
+  add_link_options(-Oz --closure 1)
+endif()
 add_compile_options(-include ${CMAKE_SOURCE_DIR}/platform/win32/web/charconv_compat.h)
 add_subdirectory(platform/files)
 add_library(korvalen_platform_trace STATIC platform/trace.cpp)

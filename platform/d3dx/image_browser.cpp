@@ -32,7 +32,7 @@ EM_ASYNC_JS(int, BrowserDecode, (const uint8_t* data, int size, const char* mime
         return 0;
     }
     var canvas = new OffscreenCanvas(w, h);
-    var context = canvas.getContext('2d', {willReadFrequently: true});
+    var context = canvas.getContext('2d', {'willReadFrequently': true});
     context.drawImage(bitmap, 0, 0);
     bitmap.close();
     var rgba = context.getImageData(0, 0, w, h).data;

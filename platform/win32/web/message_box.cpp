@@ -27,7 +27,7 @@ EM_ASYNC_JS(int, ShowDialog, (const char* text, const char* caption, const char*
     if (iconName) {
         var mark = document.createElement('span');
         mark.className = 'korvalen-box-icon korvalen-box-icon-' + iconName;
-        mark.textContent = ({error: 'X', warning: '!', information: 'i', question: '?'})[iconName] || "";
+        mark.textContent = ({'error': 'X', 'warning': '!', 'information': 'i', 'question': '?'})[iconName] || "";
         body.appendChild(mark);
     }
     var message = document.createElement('div');

@@ -11,7 +11,7 @@
   if (query.get('trace') === '1') {
     Module['preRun'] = [].concat(Module['preRun'] || [], [function() { ENV['KORVALEN_TRACE'] = '1'; }]);
   }
-  var notSettings = {clock: true, trace: true};
+  var notSettings = {'clock': true, 'trace': true};
 
   // "key = value" lines appended to the settings: later lines override earlier ones.
   function settingsLines() {
@@ -59,8 +59,19 @@
       if (/(^|\/)screen\d{3,}\.bmp$/.test(to)) offerDownload(to);
       return result;
     };
-    // A test fixture may change the file system before the program starts.
-    if (typeof window.korvalenBeforeStart === 'function') window.korvalenBeforeStart(FS);
+    // A test fixture may change the file system before the program starts;
+    // it sees the calls it uses under their own names, which the minifier
+    // leaves alone only in quotes.
+    var fixture = window['korvalenBeforeStart'];
+    if (typeof fixture === 'function') {
+      fixture({
+        'readdir': function(path) { return FS.readdir(path); },
+        'stat': function(path) { return {'size': FS.stat(path).size}; },
+        'unlink': function(path) { FS.unlink(path); },
+        'readFile': function(path) { return FS.readFile(path); },
+        'writeFile': function(path, data) { FS.writeFile(path, data); }
+      });
+    }
     if (previous) previous();
   };
 })();
