@@ -306,4 +306,47 @@ describe('touch and refusals', () => {
       await page.close();
     }
   });
+
+  // Headless chromium grants no screen wake lock, so the page is given a
+  // Screen Wake Lock API that grants each request and counts what it holds.
+  test('the screen is kept on while in full screen, and let go in a window', async () => {
+    const page = await h.start(ctx.browser, ctx.server, '?clock=frozen', () => {
+      const wake = window.korvalenWake = {requests: [], held: 0};
+      Object.defineProperty(navigator, 'wakeLock', {configurable: true, value: {
+        request(type) {
+          wake.requests.push(type);
+          ++wake.held;
+          const lock = new EventTarget();
+          let released = false;
+          lock.release = async () => {
+            if (released) return;
+            released = true;
+            --wake.held;
+            lock.dispatchEvent(new Event('release'));
+          };
+          return Promise.resolve(lock);
+        },
+      }});
+    });
+    const wake = () => page.evaluate(() => ({requests: window.korvalenWake.requests.length, held: window.korvalenWake.held,
+                                            fullscreen: !!document.fullscreenElement}));
+    try {
+      await h.waitForDialog(page);
+      await h.answer(page, 'Yes');
+      await h.frames(page, 5);
+      await h.waitFor(page, () => window.korvalenWake.held === 1, 'a wake lock in full screen');
+      assert.deepEqual(await wake(), {requests: 1, held: 1, fullscreen: true});
+      assert.deepEqual(await page.evaluate(() => window.korvalenWake.requests), ['screen']);
+      await h.tap(page, 'F4');
+      await h.waitFor(page, () => !document.fullscreenElement && window.korvalenWake.held === 0, 'the lock let go');
+      await h.frames(page, 5);
+      assert.deepEqual(await wake(), {requests: 1, held: 0, fullscreen: false});
+      await h.tap(page, 'F4');
+      await h.waitFor(page, () => window.korvalenWake.held === 1, 'a wake lock again in full screen');
+      assert.deepEqual(await wake(), {requests: 2, held: 1, fullscreen: true});
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await page.close();
+    }
+  });
 });
