@@ -251,6 +251,10 @@ void XServer::KeyUp(unsigned long window, const std::string& keys) const {
     Tool({"xdotool", "keyup", "--window", WindowId(window), keys});
 }
 
+void XServer::KeyboardDown(const std::string& keys) const { Tool({"xdotool", "keydown", keys}); }
+
+void XServer::KeyboardUp(const std::string& keys) const { Tool({"xdotool", "keyup", keys}); }
+
 void XServer::MouseMove(int x, int y) const { Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}); }
 
 void XServer::MouseDown(int button) const { Tool({"xdotool", "mousedown", std::to_string(button)}); }

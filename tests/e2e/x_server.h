@@ -72,6 +72,10 @@ public:
     void KeyToActive(unsigned long window, const std::string& keys) const;
     void KeyDown(unsigned long window, const std::string& keys) const;
     void KeyUp(unsigned long window, const std::string& keys) const;
+    // Down and up on the keyboard itself (XTEST), for whichever window has the
+    // focus: never an XSendEvent, which Wine ignores.
+    void KeyboardDown(const std::string& keys) const;
+    void KeyboardUp(const std::string& keys) const;
     // Pointer in screen coordinates, and buttons (1 left, 3 right).
     void MouseMove(int x, int y) const;
     void MouseDown(int button) const;

@@ -27,9 +27,9 @@ void WineTest::PressFocused(const std::string& key, int ms) {
     // XSendEvent, which Wine ignores and which leaves the keyboard's key down:
     // the server's autorepeat then presses it again and again (F4 switching
     // for as long as the program runs).
-    x_.Tool({"xdotool", "keydown", key});
+    x_.KeyboardDown(key);
     SleepMs(ms);
-    x_.Tool({"xdotool", "keyup", key});
+    x_.KeyboardUp(key);
 }
 
 void WineTest::ExpectMessageThenExitZero(const std::string& caption, const std::string& text) {
