@@ -97,6 +97,7 @@ typedef void(APIENTRY* GlClientActiveTextureFunction)(GLenum texture);  // GL 1.
     X(PFNGLUNIFORM4FVPROC, Uniform4fv, true)                                                   \
     X(PFNGLUNIFORM2FVPROC, Uniform2fv, true)                                                   \
     X(PFNGLUNIFORMMATRIX3FVPROC, UniformMatrix3fv, true)                                       \
+    X(PFNGLUNIFORMMATRIX3X4FVPROC, UniformMatrix3x4fv, true)                                   \
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv, true)                                       \
     X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays, true)                                         \
     X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays, true)                                   \
@@ -165,6 +166,7 @@ extern GlFunctions g_gl;
 #define glUniform4fv g_gl.Uniform4fv
 #define glUniform2fv g_gl.Uniform2fv
 #define glUniformMatrix3fv g_gl.UniformMatrix3fv
+#define glUniformMatrix3x4fv g_gl.UniformMatrix3x4fv
 #define glUniformMatrix4fv g_gl.UniformMatrix4fv
 #define glGenVertexArrays g_gl.GenVertexArrays
 #define glDeleteVertexArrays g_gl.DeleteVertexArrays

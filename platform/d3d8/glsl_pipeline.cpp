@@ -34,11 +34,15 @@ constexpr GLsizei kMostLights = D3d8Device::kMaxLights;
 // The uniforms, one table: X(name, type, elements). A program holds those its
 // code reads; the values last sent are kept per program.
 
-enum UniformType { kInt, kIvec3, kVec2, kVec3, kVec4, kMat3, kMat4 };
-constexpr int kTypeWords[] = {1, 3, 2, 3, 4, 9, 16};
+enum UniformType { kInt, kIvec3, kVec2, kVec3, kVec4, kMat3, kMat3x4, kMat4 };
+constexpr int kTypeWords[] = {1, 3, 2, 3, 4, 9, 12, 16};
 
+// The world-view matrix goes as its first three rows and its last (the
+// place): objects that differ only in where they stand, such as a block of
+// cubes turned alike or a line of glyphs, send one vector each.
 #define KORVALEN_GLSL_UNIFORMS(X)           \
-    X(WorldView, kMat4, 1)                  \
+    X(WorldViewLinear, kMat3x4, 1)          \
+    X(WorldViewOffset, kVec4, 1)            \
     X(Projection, kMat4, 1)                 \
     X(NormalMatrix, kMat3, 1)               \
     X(AmbientTerm, kVec3, 1)                \
@@ -214,7 +218,7 @@ std::string VertexSource(const ProgramKey& k, bool generic) {
     if (generic || k.diffuse) s += "layout(location = 2) in vec4 aDiffuse;  // D3DCOLOR bytes: B, G, R, A\n";
     for (GLuint u = 0; u < kShaderStages; ++u)
         if (generic || ReadsTexture(k.stages[u])) Add(&s, "layout(location = %u) in vec4 aTexCoord%u;\n", 3 + u, u);
-    s += "uniform mat4 uWorldView;\nuniform mat4 uProjection;\n";
+    s += "uniform mat3x4 uWorldViewLinear;\nuniform vec4 uWorldViewOffset;\nuniform mat4 uProjection;\n";
     if (generic) s += "uniform bool uLighting;\nuniform bool uHasDiffuse;\nuniform int uLightCount;\n";
     if (lighting) {
         s += "uniform mat3 uNormalMatrix;\n";
@@ -245,7 +249,7 @@ std::string VertexSource(const ProgramKey& k, bool generic) {
     if (generic || k.fog) s += "out float vEyeDepth;\n";
 
     s += "void main() {\n";
-    s += "    vec4 eye = uWorldView * vec4(aPosition, 1.0);\n";
+    s += "    vec4 eye = uWorldViewLinear * aPosition + uWorldViewOffset;\n";
     s += "    gl_Position = uProjection * eye;\n";
     s += "    gl_PointSize = 1.0;\n";
     if (generic || k.fog) s += "    vEyeDepth = abs(eye.z);\n";
@@ -525,6 +529,9 @@ void SetUniform(GlslProgram& p, Uniform u, const void* data, GLsizei elements = 
     case kMat3:
         glUniformMatrix3fv(location, elements, GL_FALSE, floats);
         break;
+    case kMat3x4:
+        glUniformMatrix3x4fv(location, elements, GL_FALSE, floats);
+        break;
     case kMat4:
         glUniformMatrix4fv(location, elements, GL_FALSE, floats);
         break;
@@ -759,10 +766,12 @@ struct GlslApply : SharedApply {
 
     static void Modelview(D3d8Device& d) {
         GlslProgram& p = Program(d);
-        // Row vectors: a point is p . World . View, the product loaded as is.
+        // Row vectors: a point is p . World . View.
         D3DMATRIX worldView = d.world;
         if (!d.viewIsIdentity) D3d8Multiply(d.world, d.view, &worldView);
-        SetUniform(p, kWorldView, &worldView.m[0][0]);
+        // Loaded as is, GL's columns are Direct3D's rows.
+        SetUniform(p, kWorldViewLinear, &worldView.m[0][0]);
+        SetUniform(p, kWorldViewOffset, &worldView.m[3][0]);
         if (p.location[kNormalMatrix] < 0) return;  // unlit: no normals
         float normal[9];
         D3d8NormalMatrix(worldView, normal);
