@@ -60,8 +60,10 @@ bool g_contextLost = false;
 // The canvas's drawing buffer: 8-bit colour without alpha (a page shows no
 // alpha), a depth buffer of at least 16 bits, no stencil, no samples, and
 // preserved, so that it holds the frame presented last until the next one
-// begins, for GetFrontBuffer and F12. The browser then copies it as it
-// composites, about 5 % of the unpaced frame rate on llvmpipe.
+// begins, for GetFrontBuffer and F12: unpreserved, neither readPixels nor a
+// snapshot of the canvas reliably gives back a frame the browser has shown.
+// The browser then copies it as it composites, up to 7 % of the unpaced
+// frame rate on llvmpipe.
 const GLenum kCanvasColor = GL_RGB8;
 
 EM_BOOL OnContextLost(int, const void*, void*) {
