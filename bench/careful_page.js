@@ -20,6 +20,13 @@ const query = new URLSearchParams(window.location.search);
 // As on the program's page: synchronization=N draws unpaced, clock=frozen stops the clock.
 const unpaced = (query.get('synchronization') || '').toUpperCase().startsWith('N');
 const frozenClock = query.get('clock') === 'frozen';
+// asks=1: also what the program asks of whatever draws its picture, so that the benchmark
+// can tell what those asks cost from what the program's page costs of its own: a drawing
+// buffer kept after it is shown (a screenshot reads the frame on the screen), textures with
+// alpha (the colour key), 32-byte vertices (the normals lighting needs), both textures on
+// one unit (the one texture stage), fog density and colour as values (render states the
+// program may set at any draw) and one draw per character (the font moves each glyph).
+const asks = query.get('asks') === '1';
 
 // The frame counter the program's page keeps, under the same name, so that one reader counts both.
 var Module = {korvalenFrames: 0};
@@ -91,6 +98,33 @@ const kCubeVertices = new Float32Array([
   -1, -1, -1, 0, 1, -1, -1, 1, 1, 1, -1, 1, -1, 0, 0, -1, 1, 1, 1, 0,     // left
 ]);
 
+// The cube's vertices as the program gives them: (x, y, z, nx, ny, nz, u, v), 32 bytes.
+function WithNormals(vertices) {
+  const out = new Float32Array(vertices.length / 5 * 8);
+  for (let face = 0; face < 6; ++face) {
+    // The face's normal is the mean of its corners on a cube about the origin.
+    const normal = [0, 1, 2].map(c => [0, 1, 2, 3].reduce((sum, k) => sum + vertices[5 * (4 * face + k) + c], 0) / 4);
+    for (let k = 0; k < 4; ++k) {
+      const v = 4 * face + k;
+      out.set([...vertices.subarray(5 * v, 5 * v + 3), ...normal, ...vertices.subarray(5 * v + 3, 5 * v + 5)], 8 * v);
+    }
+  }
+  return out;
+}
+
+// With asks=1: the font's static quads, one per glyph of codes 32 to 127, at the origin
+// in strip order (bottom-left, top-left, bottom-right, top-right); each character moves its own.
+function GlyphQuads() {
+  const vertices = new Float32Array(96 * 16);
+  for (let glyph = 0; glyph < 96; ++glyph) {
+    const cx = glyph % 16, cy = Math.floor(glyph / 16);
+    const left = cx / 16, right = (cx + 1) / 16, top = cy / 16, bottom = (cy + 1) / 16;
+    vertices.set([0, 0, left, bottom, 0, kGlyph, left, top, kGlyph, 0, right, bottom, kGlyph, kGlyph, right, top],
+                 16 * glyph);
+  }
+  return vertices;
+}
+
 function QuadIndices(quads) {
   const indices = new Uint16Array(6 * quads);
   for (let q = 0; q < quads; ++q) indices.set([0, 1, 2, 2, 1, 3].map(i => 4 * q + i), 6 * q);
@@ -126,20 +160,22 @@ precision highp float;
 in vec2 vTexCoord;
 in float vEyeDepth;
 uniform sampler2D uTexture;
+${asks ? 'uniform float uFogDensity;\nuniform vec3 uFogColor;' : ''}
 out vec4 fragColor;
 void main() {
     vec3 texel = texture(uTexture, vTexCoord).rgb;
-    float f = clamp(exp(-${kFogDensity.toFixed(6)} * vEyeDepth), 0.0, 1.0);
-    fragColor = vec4(mix(vec3(${kGrey.toFixed(8)}), texel, f), 1.0);
+    float f = clamp(exp(-${asks ? 'uFogDensity' : kFogDensity.toFixed(6)} * vEyeDepth), 0.0, 1.0);
+    fragColor = vec4(mix(${asks ? 'uFogColor' : `vec3(${kGrey.toFixed(8)})`}, texel, f), 1.0);
 }`;
 
 const kTextVertexShader = `#version 300 es
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aTexCoord;
 uniform mat4 uProjection;
+${asks ? 'uniform vec2 uShift;  // the character\'s place' : ''}
 out vec2 vTexCoord;
 void main() {
-    gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+    gl_Position = uProjection * vec4(aPosition${asks ? ' + uShift' : ''}, 0.0, 1.0);
     vTexCoord = aTexCoord;
 }`;
 
@@ -167,18 +203,19 @@ function Program(gl, vertexSource, fragmentSource) {
   return program;
 }
 
-// A vertex array over interleaved (2 or 3 position floats, u, v) and its index buffer.
-function VertexArray(gl, positionSize, vertices, indices, usage) {
+// A vertex array over interleaved (2 or 3 position floats, 3 normal floats where
+// `normals` says, u, v) and its index buffer. The normals are there, never read.
+function VertexArray(gl, positionSize, vertices, indices, usage, normals = false) {
   const array = gl.createVertexArray();
   gl.bindVertexArray(array);
   const buffer = gl.createBuffer();
   gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
   gl.bufferData(gl.ARRAY_BUFFER, vertices, usage);
-  const stride = 4 * (positionSize + 2);
+  const uvAt = positionSize + (normals ? 3 : 0), stride = 4 * (uvAt + 2);
   gl.enableVertexAttribArray(0);
   gl.vertexAttribPointer(0, positionSize, gl.FLOAT, false, stride, 0);
   gl.enableVertexAttribArray(1);
-  gl.vertexAttribPointer(1, 2, gl.FLOAT, false, stride, 4 * positionSize);
+  gl.vertexAttribPointer(1, 2, gl.FLOAT, false, stride, 4 * uvAt);
   gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, gl.createBuffer());
   gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, indices, gl.STATIC_DRAW);
   gl.bindVertexArray(null);
@@ -187,20 +224,23 @@ function VertexArray(gl, positionSize, vertices, indices, usage) {
 
 // The image decoded as the program's page decodes it (no colour management),
 // on texture unit `unit` with its full mip chain and trilinear filtering.
+// With asks=1 it keeps an alpha channel, as the colour-keyed textures of the program.
 async function Texture(gl, unit, name) {
   const response = await fetch(name);
   if (!response.ok) throw new Error(`${name}: HTTP ${response.status}`);
   const image = await createImageBitmap(await response.blob(),
                                         {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
   const levels = Math.floor(Math.log2(Math.max(image.width, image.height))) + 1;
+  const texture = gl.createTexture();
   gl.activeTexture(gl.TEXTURE0 + unit);
-  gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
-  gl.texStorage2D(gl.TEXTURE_2D, levels, gl.RGB8, image.width, image.height);
-  gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, gl.RGB, gl.UNSIGNED_BYTE, image);
+  gl.bindTexture(gl.TEXTURE_2D, texture);
+  gl.texStorage2D(gl.TEXTURE_2D, levels, asks ? gl.RGBA8 : gl.RGB8, image.width, image.height);
+  gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, asks ? gl.RGBA : gl.RGB, gl.UNSIGNED_BYTE, image);
   gl.generateMipmap(gl.TEXTURE_2D);
   gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR_MIPMAP_LINEAR);
   gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
   image.close();
+  return texture;
 }
 
 // The program's rate text: four significant digits, the fifth rounding half
@@ -260,16 +300,21 @@ async function Start() {
   // Straight into the canvas' own drawing buffer, as the program's back buffer is made:
   // no alpha, a depth buffer, no stencil, no multisampling.
   const gl = canvas.getContext('webgl2', {alpha: false, depth: true, stencil: false, antialias: false,
-                                          preserveDrawingBuffer: false});
+                                          preserveDrawingBuffer: asks});
   if (!gl) throw new Error('no WebGL 2');
 
   const cubeProgram = Program(gl, kCubeVertexShader, kCubeFragmentShader);
   const textProgram = Program(gl, kTextVertexShader, kTextFragmentShader);
-  const cube = VertexArray(gl, 3, kCubeVertices, QuadIndices(6), gl.STATIC_DRAW);
-  // The rate text's quads, rewritten only when the shown rate changes.
-  const textVertices = new Float32Array(4 * 4 * kLongestRate);
-  const text = VertexArray(gl, 2, textVertices, QuadIndices(kLongestRate), gl.DYNAMIC_DRAW);
-  await Promise.all([Texture(gl, 0, 'textura.JPG'), Texture(gl, 1, 'font.bmp')]);
+  const cube = VertexArray(gl, 3, asks ? WithNormals(kCubeVertices) : kCubeVertices, QuadIndices(6), gl.STATIC_DRAW,
+                           asks);
+  // The rate text's quads, rewritten only when the shown rate changes; with asks=1
+  // the font's glyph quads, never rewritten, and the glyphs of the text.
+  const textVertices = asks ? GlyphQuads() : new Float32Array(4 * 4 * kLongestRate);
+  const text = VertexArray(gl, 2, textVertices, QuadIndices(asks ? 0 : kLongestRate),
+                           asks ? gl.STATIC_DRAW : gl.DYNAMIC_DRAW);
+  const textGlyphs = new Int32Array(kLongestRate);
+  const fontUnit = asks ? 0 : 1;
+  const [marble, font] = await Promise.all([Texture(gl, 0, 'textura.JPG'), Texture(gl, fontUnit, 'font.bmp')]);
 
   // Uniforms that never change are set once.
   gl.useProgram(cubeProgram);
@@ -278,8 +323,13 @@ async function Start() {
   gl.uniformMatrix4fv(gl.getUniformLocation(cubeProgram, 'uProjection'), false, PerspectiveProjection());
   const spinLocation = gl.getUniformLocation(cubeProgram, 'uSpin');
   const cellLocation = gl.getUniformLocation(cubeProgram, 'uCell');
+  if (asks) {
+    gl.uniform1f(gl.getUniformLocation(cubeProgram, 'uFogDensity'), kFogDensity);
+    gl.uniform3f(gl.getUniformLocation(cubeProgram, 'uFogColor'), kGrey, kGrey, kGrey);
+  }
   gl.useProgram(textProgram);
-  gl.uniform1i(gl.getUniformLocation(textProgram, 'uFont'), 1);
+  gl.uniform1i(gl.getUniformLocation(textProgram, 'uFont'), fontUnit);
+  const shiftLocation = gl.getUniformLocation(textProgram, 'uShift');
   gl.uniformMatrix4fv(gl.getUniformLocation(textProgram, 'uProjection'), false, TextProjection());
 
   // The program's fixed states: depth test LESS, no culling, no dithering;
@@ -302,12 +352,15 @@ async function Start() {
       let code = rateText.charCodeAt(i);
       if (code < 32 || code > 127) code = 63;  // '?'
       const glyph = code - 32, cx = glyph % 16, cy = Math.floor(glyph / 16);
+      textGlyphs[i] = glyph;
+      if (asks) continue;
       const x = kCell[0] * i, y = kTextScreen[1] - kCell[1];  // column 0 + i, row 0
       const left = cx / 16, right = (cx + 1) / 16, top = cy / 16, bottom = (cy + 1) / 16;
       // Bottom-left, top-left, bottom-right, top-right, as the font's strips.
       textVertices.set([x, y, left, bottom, x, y + kGlyph, left, top, x + kGlyph, y, right, bottom,
                         x + kGlyph, y + kGlyph, right, top], 16 * i);
     }
+    if (asks) return;
     gl.bindBuffer(gl.ARRAY_BUFFER, text.buffer);
     gl.bufferSubData(gl.ARRAY_BUFFER, 0, textVertices, 0, 16 * textQuads);
   }
@@ -322,6 +375,7 @@ async function Start() {
     gl.disable(gl.BLEND);
     gl.useProgram(cubeProgram);
     gl.bindVertexArray(cube.array);
+    if (asks) gl.bindTexture(gl.TEXTURE_2D, marble);
     gl.uniform2f(spinLocation, Math.cos(angle), Math.sin(angle));
     for (let i = 0; i < kCells.length; ++i) {
       const cell = kCells[i];
@@ -338,12 +392,20 @@ async function Start() {
     gl.enable(gl.BLEND);
     gl.useProgram(textProgram);
     gl.bindVertexArray(text.array);
-    gl.drawElements(gl.TRIANGLES, 6 * textQuads, gl.UNSIGNED_SHORT, 0);
+    if (asks) {
+      gl.bindTexture(gl.TEXTURE_2D, font);
+      for (let i = 0; i < textQuads; ++i) {
+        gl.uniform2f(shiftLocation, kCell[0] * i, kTextScreen[1] - kCell[1]);
+        gl.drawArrays(gl.TRIANGLE_STRIP, 4 * textGlyphs[i], 4);
+      }
+    } else {
+      gl.drawElements(gl.TRIANGLES, 6 * textQuads, gl.UNSIGNED_SHORT, 0);
+    }
     ++Module.korvalenFrames;
     if (readRequest) ReadFrame();
   }
 
-  // The benchmark's look at the picture: the drawing buffer is not preserved,
+  // The benchmark's look at the picture: the drawing buffer need not be preserved,
   // so the next frame is read back before its task ends, as RGBA rows top-down in base64.
   let readRequest = null;
   window.korvalenReadFrame = () => new Promise(resolve => { readRequest = resolve; });

@@ -1,7 +1,9 @@
-// The program's page against the careful hand-written page (careful_page.js)
-// in one headless chromium on one WebGL renderer: first both pictures with the
-// clock frozen, compared pixel by pixel; then frame rates in alternating blocks,
-// each on a freshly opened page, unpaced and paced by animation frames.
+// The program's page against the careful hand-written page (careful_page.js),
+// and against that page given the program's asks (asks=1), in one headless
+// chromium on one WebGL renderer: first the pictures with the clock frozen,
+// each careful one compared pixel by pixel with the program's; then frame rates
+// in alternating blocks, each on a freshly opened page, unpaced and paced by
+// animation frames.
 // Usage: node web_frame_rate.js BUILD_WEB RENDERER [BLOCKS] [SECONDS]
 //        RENDERER: swiftshader | gl-egl | gl (gl needs an X display in DISPLAY)
 'use strict';
@@ -23,11 +25,13 @@ const kSettleMs = 1000;
 // As the page's tests hold the page against the Linux frame.
 const kSamePicture = {levels: 3, share: 0.99};
 
-// The two pages: the program's asks its start-up question, the careful one starts at once.
+// The pages: the program's asks its start-up question, the careful ones start at once.
 const kPages = {
-  program: {file: 'index.html', question: true},
-  careful: {file: 'careful_page.html', question: false},
+  program: {file: 'index.html', query: '', question: true},
+  careful: {file: 'careful_page.html', query: '', question: false},
+  asks: {file: 'careful_page.html', query: 'asks=1', question: false},
 };
+const kCareful = ['careful', 'asks'];
 const kModes = [
   {name: 'unpaced (full screen, synchronization N)', query: 'synchronization=N', answer: 'Yes'},
   {name: 'animation frames (window)', query: '', answer: 'No'},
@@ -46,8 +50,9 @@ function Site(buildWeb) {
 
 // Opens the page with the query and starts it; the caller closes it.
 async function Open(browser, server, which, query, answer) {
+  const all = [kPages[which].query, query].filter(Boolean).join('&');
   const page = await h.start(browser, {url: server.url.replace(/index\.html$/, kPages[which].file)},
-                             query ? `?${query}` : '');
+                             all ? `?${all}` : '');
   if (kPages[which].question) {
     await h.waitForDialog(page);
     await h.answer(page, answer);
@@ -93,16 +98,20 @@ async function ComparePictures(browser, server) {
       await page.close();
     }
   }
-  const a = frames.program, b = frames.careful;
+  return kCareful.map(which => SamePicture(frames.program, frames[which], which));
+}
+
+function SamePicture(a, b, which) {
   if (a.width !== b.width || a.height !== b.height)
-    return {same: false, text: `sizes differ: program ${a.width}x${a.height}, careful ${b.width}x${b.height}`};
+    return {same: false,
+            text: `${which}: sizes differ: program ${a.width}x${a.height}, ${which} ${b.width}x${b.height}`};
   let largest = 0;
   for (let i = 0; i < a.rgba.length; i += 4)
     for (let c = 0; c < 3; ++c) largest = Math.max(largest, Math.abs(a.rgba[i + c] - b.rgba[i + c]));
   const percent = share => (100 * share).toFixed(2);
   const within = h.matchingShare(a, b, kSamePicture.levels);
   return {same: within >= kSamePicture.share,
-          text: `${percent(h.matchingShare(a, b, 0))} % of pixels equal, ${percent(within)} % within ` +
+          text: `${which}: ${percent(h.matchingShare(a, b, 0))} % of pixels equal, ${percent(within)} % within ` +
                 `${kSamePicture.levels} levels, largest difference ${largest} levels (${a.width}x${a.height})`};
 }
 
@@ -151,13 +160,14 @@ const Median = values => {
 const Range = (values, digits) => `${Math.min(...values).toFixed(digits)}-${Math.max(...values).toFixed(digits)}`;
 
 // A warm-up block of each page, then rounds of one block each, the order
-// swapping every round so that neither page always runs first.
+// turning every round so that no page always runs first.
 async function MeasureMode(browser, server, mode, blocks, seconds) {
-  for (const which of Object.keys(kPages)) await Block(browser, server, which, mode, seconds);
-  const fps = {program: [], careful: []}, latency = {program: [], careful: []}, ratios = [];
-  const fullscreen = {program: false, careful: false};
+  const pages = Object.keys(kPages);
+  for (const which of pages) await Block(browser, server, which, mode, seconds);
+  const fps = {}, latency = {}, ratios = {}, fullscreen = {};
+  for (const which of pages) [fps[which], latency[which], ratios[which], fullscreen[which]] = [[], [], [], false];
   for (let round = 0; round < blocks; ++round) {
-    const order = round % 2 ? ['careful', 'program'] : ['program', 'careful'];
+    const order = pages.map((_, i) => pages[(i + round) % pages.length]);
     const result = {};
     for (const which of order) {
       result[which] = await Block(browser, server, which, mode, seconds);
@@ -165,7 +175,7 @@ async function MeasureMode(browser, server, mode, blocks, seconds) {
       latency[which].push(result[which].latency);
       fullscreen[which] = fullscreen[which] || result[which].fullscreen;
     }
-    ratios.push(result.program.fps / result.careful.fps);
+    for (const which of kCareful) ratios[which].push(result.program.fps / result[which].fps);
   }
   return {fps, latency, ratios, fullscreen};
 }
@@ -194,28 +204,34 @@ async function MeasureMode(browser, server, mode, blocks, seconds) {
       return;
     }
     console.log(`WebGL 2 renderer: ${name}`);
-    const picture = await ComparePictures(browser, server);
-    samePicture = picture.same;
-    console.log(`picture, clock frozen, careful page against the program's page: ${picture.text}` +
-                (picture.same ? '' : ': NOT THE SAME PICTURE, the frame rates below compare different work'));
+    for (const picture of await ComparePictures(browser, server)) {
+      samePicture = samePicture && picture.same;
+      console.log(`picture, clock frozen, against the program's page: ${picture.text}` +
+                  (picture.same ? '' : ': NOT THE SAME PICTURE, the frame rates below compare different work'));
+    }
     console.log('');
-    console.log('| frames | program fps (blocks) | careful fps (blocks) | program/careful (rounds) |');
-    console.log('|---|---|---|---|');
+    console.log('| frames | program fps (blocks) | careful fps (blocks) | asks fps (blocks) | ' +
+                'program/careful (rounds) | program/asks (rounds) |');
+    console.log('|---|---|---|---|---|---|');
     const notes = [];
     for (const mode of kModes) {
       const m = await MeasureMode(browser, server, mode, blocks, seconds);
-      const program = Median(m.fps.program), careful = Median(m.fps.careful);
-      console.log(`| ${mode.name} | ${program.toFixed(1)} (${Range(m.fps.program, 1)}) | ` +
-                  `${careful.toFixed(1)} (${Range(m.fps.careful, 1)}) | ` +
-                  `${(program / careful).toFixed(3)} (${Range(m.ratios, 3)}) |`);
-      notes.push(`  ${mode.name}: program ${m.fps.program.map(f => f.toFixed(1)).join(' ')}; ` +
-                 `careful ${m.fps.careful.map(f => f.toFixed(1)).join(' ')}; GPU behind by (median ms): ` +
-                 `program ${Median(m.latency.program).toFixed(0)}, careful ${Median(m.latency.careful).toFixed(0)}; ` +
-                 `in full screen: program ${m.fullscreen.program ? 'yes' : 'no'}, ` +
-                 `careful ${m.fullscreen.careful ? 'yes' : 'no'}`);
+      const pages = Object.keys(kPages), median = {};
+      for (const which of pages) median[which] = Median(m.fps[which]);
+      console.log(`| ${mode.name} | ` +
+                  pages.map(which => `${median[which].toFixed(1)} (${Range(m.fps[which], 1)}) | `).join('') +
+                  kCareful.map(which => `${(median.program / median[which]).toFixed(3)} ` +
+                                        `(${Range(m.ratios[which], 3)}) |`).join(' '));
+      const each = f => pages.map(which => `${which} ${f(which)}`).join(', ');
+      notes.push(`  ${mode.name}: ${pages.map(which => `${which} ${m.fps[which].map(f => f.toFixed(1)).join(' ')}`)
+                                      .join('; ')}; GPU behind by (median ms): ` +
+                 `${each(which => Median(m.latency[which]).toFixed(0))}; ` +
+                 `in full screen: ${each(which => m.fullscreen[which] ? 'yes' : 'no')}`);
     }
     console.log('');
-    console.log(`${blocks} blocks of ${seconds} s per page and row, each after a warm-up block per page and ` +
+    console.log('careful: the careful page; asks: the careful page given what the program asks of any page ' +
+                'that draws its picture (bench/README.md). ' +
+                `${blocks} blocks of ${seconds} s per page and row, each after a warm-up block per page and ` +
                 `${kSettleMs / 1000} s of settling; fps: median (range) over the blocks; ratio: of the medians ` +
                 '(range of the rounds\' ratios). Each block in fps:');
     for (const note of notes) console.log(note);
