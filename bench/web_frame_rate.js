@@ -136,18 +136,63 @@ function Sample(page) {
   }));
 }
 
-// Frames drawn per second over `seconds`, after the page has settled; and
-// how far behind the GPU was at the end.
+// The CPU time chromium's GPU process has taken so far, in ms, from /proc;
+// null where /proc does not show it. That process runs every page's WebGL
+// work, and on these renderers rasterises it too; its time per frame moves
+// less from block to block than the frame rate, which also moves with how
+// well the rasteriser's threads overlap.
+const kTicksPerSecond = (() => {
+  try {
+    return Number(require('node:child_process').execFileSync('getconf', ['CLK_TCK']).toString()) || 100;
+  } catch (error) {
+    return 100;
+  }
+})();
+
+function GpuProcessMs(browser) {
+  const root = browser.process() && String(browser.process().pid);
+  let entries;
+  try {
+    entries = fs.readdirSync('/proc');
+  } catch (error) {
+    return null;
+  }
+  const parent = {}, gpu = [];
+  for (const pid of entries) {
+    if (!/^\d+$/.test(pid)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');  // from the state on
+      parent[pid] = fields[1];
+      if (fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=gpu-process'))
+        gpu.push({pid, ticks: Number(fields[11]) + Number(fields[12])});  // user + system
+    } catch (error) {
+      // The process ended while being read.
+    }
+  }
+  // This browser's GPU process only: one whose ancestors include the browser.
+  const ours = gpu.filter(p => {
+    for (let pid = parent[p.pid], depth = 0; pid && depth < 8; pid = parent[pid], ++depth)
+      if (pid === root) return true;
+    return false;
+  });
+  return ours.length ? ours.reduce((sum, p) => sum + p.ticks, 0) * 1000 / kTicksPerSecond : null;
+}
+
+// Frames drawn per second over `seconds`, after the page has settled; the
+// GPU process's CPU time per frame drawn; and how far behind the GPU was at
+// the end.
 async function Block(browser, server, which, mode, seconds) {
   const page = await Open(browser, server, which, mode.query, mode.answer);
   try {
     await h.sleep(kSettleMs);
-    const first = await Sample(page);
+    const first = await Sample(page), firstMs = GpuProcessMs(browser);
     await h.sleep(seconds * 1000);
-    const last = await Sample(page);
+    const last = await Sample(page), lastMs = GpuProcessMs(browser);
     CheckErrors(page, which);
-    return {fps: (last.frames - first.frames) / ((last.time - first.time) / 1000), latency: last.latency,
-            fullscreen: last.fullscreen};
+    const frames = last.frames - first.frames;
+    return {fps: frames / ((last.time - first.time) / 1000), latency: last.latency, fullscreen: last.fullscreen,
+            gpuMs: firstMs === null || lastMs === null || frames <= 0 ? null : (lastMs - firstMs) / frames};
   } finally {
     await page.close();
   }
@@ -164,8 +209,9 @@ const Range = (values, digits) => `${Math.min(...values).toFixed(digits)}-${Math
 async function MeasureMode(browser, server, mode, blocks, seconds) {
   const pages = Object.keys(kPages);
   for (const which of pages) await Block(browser, server, which, mode, seconds);
-  const fps = {}, latency = {}, ratios = {}, fullscreen = {};
-  for (const which of pages) [fps[which], latency[which], ratios[which], fullscreen[which]] = [[], [], [], false];
+  const fps = {}, latency = {}, gpuMs = {}, ratios = {}, fullscreen = {};
+  for (const which of pages) [fps[which], latency[which], gpuMs[which], ratios[which], fullscreen[which]] =
+      [[], [], [], [], false];
   for (let round = 0; round < blocks; ++round) {
     const order = pages.map((_, i) => pages[(i + round) % pages.length]);
     const result = {};
@@ -173,11 +219,12 @@ async function MeasureMode(browser, server, mode, blocks, seconds) {
       result[which] = await Block(browser, server, which, mode, seconds);
       fps[which].push(result[which].fps);
       latency[which].push(result[which].latency);
+      if (result[which].gpuMs !== null) gpuMs[which].push(result[which].gpuMs);
       fullscreen[which] = fullscreen[which] || result[which].fullscreen;
     }
     for (const which of kCareful) ratios[which].push(result.program.fps / result[which].fps);
   }
-  return {fps, latency, ratios, fullscreen};
+  return {fps, latency, gpuMs, ratios, fullscreen};
 }
 
 (async () => {
@@ -226,6 +273,8 @@ async function MeasureMode(browser, server, mode, blocks, seconds) {
       notes.push(`  ${mode.name}: ${pages.map(which => `${which} ${m.fps[which].map(f => f.toFixed(1)).join(' ')}`)
                                       .join('; ')}; GPU behind by (median ms): ` +
                  `${each(which => Median(m.latency[which]).toFixed(0))}; ` +
+                 'GPU process CPU time per frame (median ms): ' +
+                 `${each(which => m.gpuMs[which].length ? Median(m.gpuMs[which]).toFixed(2) : 'not read')}; ` +
                  `in full screen: ${each(which => m.fullscreen[which] ? 'yes' : 'no')}`);
     }
     console.log('');
