@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The page against the best a page can do, on this machine: the program's page
-# beside the careful hand-written page (bench/careful_page.js) in headless
-# chromium on each WebGL renderer it offers here (bench/web_frame_rate.js),
+# beside the careful hand-written page (bench/careful_page.js), and beside that
+# page given what the program asks of any page (asks=1), in headless chromium
+# on each WebGL renderer it offers here (bench/web_frame_rate.js),
 # then the page's download size as served compressed (gzip -9) against the
 # 2 MB target, and the desktop build's frame rate where korvalen_bench is built.
 # Usage: bench/web.sh [--blocks N] [--seconds S] [--renderers swiftshader,gl-egl,gl]
