@@ -15,6 +15,7 @@
 // The browser may take the context away (a GPU reset) and give it back: the
 // device then makes its GL objects again (D3d8OutputRestored), and meanwhile
 // the window layer stops the frames and tells the user (WebGraphicsLost).
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <new>
@@ -45,6 +46,7 @@ struct D3d8Output {
     GLuint drawFbo, drawColor, depthBuffer;
     GLuint frontFbo, frontColor;
     unsigned generation;  // of the context the GL objects belong to
+    double flushedAt;     // ms, emscripten_get_now(): when Present last flushed
 };
 
 namespace {
@@ -65,6 +67,14 @@ bool g_contextLost = false;
 // The browser then copies it as it composites, up to 7 % of the unpaced
 // frame rate on llvmpipe.
 const GLenum kCanvasColor = GL_RGB8;
+
+// Present hands the frames drawn so far to the GPU, as Direct3D's does, but
+// at most this often. A software rasterizer behind the browser (llvmpipe
+// under ANGLE) starts on frames only once they are flushed; unflushed, they
+// wait for the browser's next composite and it idles meanwhile, a fifth of
+// the unpaced frame rate. A flush after every frame costs it more than that.
+// At display rates every Present flushes.
+const double kFlushIntervalMs = 4;
 
 EM_BOOL OnContextLost(int, const void*, void*) {
     g_contextLost = true;
@@ -282,6 +292,11 @@ HRESULT D3d8PresentOutput(D3d8Output* output, const RECT* sourceRect, const RECT
                           scaled ? GL_LINEAR : GL_NEAREST);
     }
     if (!o.direct) glBindFramebuffer(GL_FRAMEBUFFER, o.drawFbo);
+    const double now = emscripten_get_now();
+    if (now - o.flushedAt >= kFlushIntervalMs) {
+        glFlush();
+        o.flushedAt = now;
+    }
     WebFramePresented(o.waitForRetrace);
     return D3D_OK;
 }
