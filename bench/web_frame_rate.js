@@ -210,8 +210,9 @@ async function MeasureMode(browser, server, mode, blocks, seconds) {
   const pages = Object.keys(kPages);
   for (const which of pages) await Block(browser, server, which, mode, seconds);
   const fps = {}, latency = {}, gpuMs = {}, ratios = {}, fullscreen = {};
-  for (const which of pages) [fps[which], latency[which], gpuMs[which], ratios[which], fullscreen[which]] =
-      [[], [], [], [], false];
+  for (const which of pages) [fps[which], latency[which], gpuMs[which], fullscreen[which]] = [[], [], [], false];
+  // The program's frame rate over each careful page's, round by round.
+  for (const which of kCareful) ratios[which] = [];
   for (let round = 0; round < blocks; ++round) {
     const order = pages.map((_, i) => pages[(i + round) % pages.length]);
     const result = {};

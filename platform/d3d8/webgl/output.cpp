@@ -71,7 +71,7 @@ const GLenum kCanvasColor = GL_RGB8;
 // Present hands the frames drawn so far to the GPU, as Direct3D's does, but
 // at most this often. A software rasterizer behind the browser (llvmpipe
 // under ANGLE) starts on frames only once they are flushed; unflushed, they
-// wait for the browser's next composite and it idles meanwhile, a fifth of
+// wait for a flush from elsewhere in the browser while it idles, a fifth of
 // the unpaced frame rate. A flush after every frame costs it more than that.
 // At display rates every Present flushes.
 const double kFlushIntervalMs = 4;
